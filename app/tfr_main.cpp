@@ -1,0 +1,189 @@
+#include "app/tfr_main.h"
+
+#include <exception>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
+
+#include "common/int_conversion.h"
+#include "common/text_trim.h"
+#include "link/server_link.h"
+#include "ui/choice_box.h"
+
+namespace {
+
+const QString textConnect = QStringLiteral("Verbinden");
+const QString textDisconnect = QStringLiteral("Trennen");
+constexpr qint64 pollReplyLimit = 99999999;
+
+} // namespace
+
+Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
+    : QWidget(parent), MainFormControls(BuildMainForm(this)), environment_(std::move(environment)) {
+    if (!environment_.showError)
+        environment_.showError = [this](const QString& message) { ShowErrorBox(this, message); };
+
+    TCP.OnConnected = [this] { TCPConnected(); };
+    TCP.OnDisconnected = [this] { TCPDisconnected(); };
+    Timer_Data.OnTimer = [this] { Timer_DataTimer(); };
+    Timer_Connect.OnTimer = [this] { Timer_ConnectTimer(); };
+
+    connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
+    connect(Button_Refresh, &QPushButton::clicked, this,
+            [this] { RunUnguarded([this] { Button_RefreshClick(); }); });
+
+    FormCreate();
+}
+
+Tfr_main::~Tfr_main() = default;
+
+QString Tfr_main::SettingsPath() const {
+    if (!environment_.settingsPath.isEmpty())
+        return environment_.settingsPath;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lisquor.ini"));
+}
+
+QString Tfr_main::GetAppVersion() const {
+    const QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        return {};
+    return version + QStringLiteral(".0.") + QStringLiteral("34");
+}
+
+void Tfr_main::FormCreate() {
+    FillComPortList();
+    const QString version = GetAppVersion();
+    if (!version.isEmpty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
+    ReadSettings();
+    if (CheckBox_AutoConnect->isChecked())
+        Button_ConnectClick();
+}
+
+void Tfr_main::ClearData() { ClearSnapshot(XML); }
+
+void Tfr_main::RunUnguarded(const std::function<void()>& work) {
+    RunReportingErrors(environment_.showError, work);
+}
+
+void Tfr_main::Button_ConnectClick() {
+    Timer_Connect.SetEnabled(false);
+    if (Button_Connect->text() == textConnect)
+        ConnectBranch();
+    else
+        DisconnectBranch();
+}
+
+void Tfr_main::ConnectBranch() {
+    try {
+        ClearData();
+        TCP.Host = Edit_Server->text();
+        TCP.Port = static_cast<std::uint16_t>(StrToInt(Edit_Port->text()) & 0xFFFF);
+        TCP.ConnectTimeout = 250;
+        TCP.ReadTimeout = 1000;
+        TCP.Connect();
+        if (TCP.Connected()) {
+            Button_Connect->setText(textDisconnect);
+            Timer_Data.SetEnabled(true);
+            return;
+        }
+    } catch (const std::exception&) {
+        // A failed attempt is silent; only the retry below follows it.
+    }
+    if (CheckBox_AutoConnect->isChecked())
+        Timer_Connect.SetEnabled(true);
+}
+
+void Tfr_main::DisconnectBranch() {
+    Timer_Data.SetEnabled(false);
+    try {
+        CloseLink(TCP);
+    } catch (const std::exception&) {
+        // The goodbye is best effort; the operator's disconnect stands.
+    }
+    Button_Connect->setText(textConnect);
+}
+
+void Tfr_main::TCPConnected() {
+    try {
+        ExchangeMessage(TCP, ServerMessages::Connect);
+    } catch (const std::exception&) {
+        // Whether the attempt counts is decided by the connection test that follows.
+    }
+}
+
+void Tfr_main::TCPDisconnected() {
+    Button_Connect->setText(textConnect);
+    Timer_Connect.SetEnabled(true);
+}
+
+void Tfr_main::Timer_ConnectTimer() {
+    Timer_Connect.SetEnabled(false);
+    Button_ConnectClick();
+}
+
+void Tfr_main::Timer_DataTimer() {
+    Timer_Data.SetEnabled(false);
+    int interval = 1000;
+    if (ComboBox_Interval->ItemIndex() == 1)
+        interval = 2000;
+    else if (ComboBox_Interval->ItemIndex() == 2)
+        interval = 5000;
+    Timer_Data.SetInterval(interval);
+    try {
+        GetData();
+    } catch (const std::exception&) {
+        // A failed poll is dropped; the next tick polls again.
+    }
+    Timer_Data.SetEnabled(true);
+}
+
+void Tfr_main::Button_RefreshClick() {
+    ClearData();
+    GetData();
+}
+
+void Tfr_main::ShowDisconnected() {
+    Button_Connect->setText(textConnect);
+    if (CheckBox_AutoConnect->isChecked())
+        Timer_Connect.SetEnabled(true);
+}
+
+void Tfr_main::GetData() {
+    if (!TCP.Connected()) {
+        ShowDisconnected();
+        return;
+    }
+    TCP.SetMaxLineLength(pollReplyLimit);
+    const QString reply = ExchangeMessage(TCP, ServerMessages::Data);
+    if (TrimControls(QStringView(reply)).isEmpty())
+        return;
+    const ReplySaving saving{CheckBox_XML->isChecked(),
+                             QDir::current().filePath(QStringLiteral("Mondrel.xml"))};
+    const ReplyOutcome outcome = ApplyReply(XML, reply, saving);
+    if (!outcome.proceed)
+        return;
+    WriteBoard(outcome);
+}
+
+void Tfr_main::FormClose() {
+    if (TCP.Connected()) {
+        try {
+            CloseLink(TCP);
+        } catch (const std::exception&) {
+            // The goodbye is best effort; the settings are written all the same.
+        }
+    }
+    WriteSettings();
+}
+
+void Tfr_main::closeEvent(QCloseEvent* event) {
+    // A failed write of the settings reaches the operator; the window closes all the same,
+    // so nobody is trapped in a program that cannot save.
+    RunUnguarded([this] { FormClose(); });
+    event->accept();
+}

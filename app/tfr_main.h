@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/form_timer.h"
+#include "game/reply_extraction.h"
+#include "game/snapshot.h"
+#include "link/tcp_client.h"
+#include "ui/error_box.h"
+#include "ui/main_form.h"
+
+class Tfr_names;
+
+/// What the main window takes from outside, so that tests can hand in their own.
+struct ConnectorEnvironment {
+    /// Full path of "Lisquor.ini"; empty means beside the program file.
+    QString settingsPath;
+    /// How an error that leaves an unguarded handler reaches the operator; empty means the
+    /// modal error box.
+    ErrorPresenter showError;
+};
+
+/// The main window and the hub of the program: owns the link, the port, the timers and the
+/// snapshot, and decides when to connect, poll, refresh and say goodbye.
+class Tfr_main : public QWidget, public MainFormControls {
+    Q_OBJECT
+public:
+    explicit Tfr_main(ConnectorEnvironment environment = {}, QWidget* parent = nullptr);
+    ~Tfr_main() override;
+
+    TcpClient TCP;
+    FormTimer Timer_Data{1000};
+    FormTimer Timer_Connect{2500};
+    std::int32_t CFG_Names = 0;
+
+    /// Empties the snapshot; every row is rebuilt and re-sent by the next poll.
+    void ClearData();
+    /// One poll: connection test, exchange, extraction, output.
+    void GetData();
+
+    void FormCreate();
+    void FormClose();
+    void Button_ConnectClick();
+    void Button_RefreshClick();
+    void TCPConnected();
+    void TCPDisconnected();
+    void Timer_ConnectTimer();
+    void Timer_DataTimer();
+    void Button_SettingsClick();
+
+    /// The name-style dialog, created after this window's create handler has run.
+    void AttachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
+
+    /// Runs work that has no guard of its own, showing its failure in the error box.
+    void RunUnguarded(const std::function<void()>& work);
+
+    const TXMLData& Snapshot() const { return XML; }
+    QString SettingsPath() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString GetAppVersion() const;
+    void ConnectBranch();
+    void DisconnectBranch();
+    void ShowDisconnected();
+
+    // Settings file (tfr_main_settings.cpp).
+    void ReadSettings();
+    void WriteSettings();
+
+    // Serial port and scoreboard lines (tfr_main_output.cpp).
+    void FillComPortList();
+    void WriteBoard(const ReplyOutcome& outcome);
+
+    ConnectorEnvironment environment_;
+    Tfr_names* fr_names_ = nullptr;
+    TXMLData XML;
+};

@@ -1,0 +1,5 @@
+#include "app/tfr_main.h"
+
+void Tfr_main::FillComPortList() {}
+
+void Tfr_main::WriteBoard(const ReplyOutcome&) {}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+#include <QString>
+
+/// A text that is not an integer by the program's one conversion rule.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& text);
+};
+
+/// Optional blanks (0x20 only), an optional sign, then decimal digits that fit 32 bits,
+/// or up to 32 bits of hex after "$", "x", "X", "0x" or "0X". Nothing may follow.
+std::optional<std::int32_t> TryStrToInt(const QString& text);
+
+/// As TryStrToInt, but a failure throws ConversionError with the message
+/// "'<text>' ist kein gültiger Integerwert".
+std::int32_t StrToInt(const QString& text);
+
+/// As TryStrToInt, with a fallback for anything that is not a number.
+std::int32_t StrToIntDef(const QString& text, std::int32_t fallback);

@@ -1,0 +1,18 @@
+#include "common/text_trim.h"
+
+QStringView TrimControls(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString TrimControls(const QString& text) {
+    const QStringView trimmed = TrimControls(QStringView(text));
+    if (trimmed.size() == text.size())
+        return text;
+    return trimmed.toString();
+}

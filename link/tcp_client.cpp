@@ -1,0 +1,198 @@
+#include "link/tcp_client.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+
+struct TcpClient::IOHandler {
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray input;
+    qint64 maxLineLength = DefaultMaxLineLength;
+    bool open = false;            // a socket is held and not shut
+    bool closedGracefully = false; // marked closed by CloseGracefully
+    bool peerClosed = false;      // the stream ended or broke while reading
+};
+
+LinkError::LinkError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+LineLengthError::LineLengthError(qint64 limit)
+    : LinkError(QStringLiteral("Die Antwort des Servers ist länger als %1 Bytes").arg(limit)) {}
+
+namespace {
+
+QHostAddress resolveIPv4(const QString& host) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        if (literal.protocol() != QAbstractSocket::IPv4Protocol)
+            throw LinkError(QStringLiteral("%1 ist keine IPv4-Adresse").arg(host));
+        return literal;
+    }
+    const QHostInfo info = QHostInfo::fromName(host);
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    }
+    throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(host));
+}
+
+} // namespace
+
+TcpClient::TcpClient() = default;
+TcpClient::~TcpClient() = default;
+
+void TcpClient::ensureIOHandler() {
+    if (!io_)
+        io_ = std::make_unique<IOHandler>();
+}
+
+bool TcpClient::HasIOHandler() const { return io_ != nullptr; }
+
+qint64 TcpClient::MaxLineLength() const {
+    return io_ ? io_->maxLineLength : DefaultMaxLineLength;
+}
+
+void TcpClient::SetMaxLineLength(qint64 limit) {
+    ensureIOHandler();
+    io_->maxLineLength = limit;
+}
+
+qint64 TcpClient::BufferedBytes() const { return io_ ? io_->input.size() : 0; }
+
+void TcpClient::Connect() {
+    if (Connected())
+        throw LinkError(QStringLiteral("Die Verbindung ist bereits offen"));
+    if (Host.isEmpty())
+        throw LinkError(QStringLiteral("Kein Host angegeben"));
+    if (Port == 0)
+        throw LinkError(QStringLiteral("Kein Port angegeben"));
+    ensureIOHandler();
+    try {
+        const QHostAddress address = resolveIPv4(Host);
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        socket->connectToHost(address, Port);
+        if (!socket->waitForConnected(ConnectTimeout)) {
+            const QString reason = socket->errorString();
+            socket->abort();
+            throw LinkError(QStringLiteral("Keine Verbindung zu %1:%2 (%3)")
+                                .arg(Host)
+                                .arg(Port)
+                                .arg(reason));
+        }
+        io_->socket = std::move(socket);
+        io_->input.clear();
+        io_->open = true;
+        io_->closedGracefully = false;
+        io_->peerClosed = false;
+    } catch (...) {
+        io_.reset();
+        throw;
+    }
+    if (OnConnected)
+        OnConnected();
+}
+
+void TcpClient::shutSocket() {
+    if (io_ && io_->socket)
+        io_->socket->abort();
+    if (io_)
+        io_->open = false;
+}
+
+void TcpClient::takeInArrived() {
+    QTcpSocket& socket = *io_->socket;
+    io_->input += socket.readAll();
+    // waitForReadyRead(0) is what lets the socket notice a close that has arrived.
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(0))
+        io_->input += socket.readAll();
+    io_->input += socket.readAll();
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        io_->peerClosed = true;
+}
+
+bool TcpClient::Connected() {
+    if (!io_ || !io_->open)
+        return false;
+    if (io_->closedGracefully || io_->peerClosed) {
+        shutSocket();
+        return false;
+    }
+    takeInArrived();
+    if (io_->peerClosed) {
+        shutSocket();
+        return false;
+    }
+    return true;
+}
+
+void TcpClient::WriteLn(const QByteArray& line) {
+    if (!io_ || !io_->open || io_->closedGracefully || io_->peerClosed)
+        throw LinkError(QStringLiteral("Die Verbindung ist geschlossen"));
+    QTcpSocket& socket = *io_->socket;
+    const QByteArray bytes = line + "\r\n";
+    if (socket.write(bytes) != bytes.size()) {
+        const QString reason = socket.errorString();
+        shutSocket();
+        throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
+    }
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(ReadTimeout)) {
+            const QString reason = socket.errorString();
+            shutSocket();
+            throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
+        }
+    }
+}
+
+QByteArray TcpClient::ReadLn(char terminator) {
+    if (!io_)
+        throw LinkError(QStringLiteral("Die Verbindung ist geschlossen"));
+    for (;;) {
+        const qint64 limit = io_->maxLineLength;
+        const qsizetype at = io_->input.indexOf(terminator);
+        if ((at >= 0 && at > limit) || (at < 0 && io_->input.size() > limit))
+            throw LineLengthError(limit);
+        if (at >= 0) {
+            QByteArray reply = io_->input.left(at);
+            io_->input.remove(0, at + 1);
+            return reply;
+        }
+        if (!io_->open || io_->closedGracefully || io_->peerClosed)
+            throw LinkError(QStringLiteral("Die Verbindung wurde geschlossen"));
+
+        QTcpSocket& socket = *io_->socket;
+        QByteArray arrived = socket.readAll();
+        if (arrived.isEmpty() && socket.state() == QAbstractSocket::ConnectedState &&
+            socket.waitForReadyRead(ReadTimeout))
+            arrived = socket.readAll();
+        if (!arrived.isEmpty()) {
+            io_->input += arrived;
+            continue;
+        }
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            io_->peerClosed = true; // the next pass fails, after the buffer was searched
+            continue;
+        }
+        return {}; // the read time-out: no error, the buffered bytes stay
+    }
+}
+
+void TcpClient::ClearInput() {
+    if (io_)
+        io_->input.clear();
+}
+
+void TcpClient::CloseGracefully() {
+    if (io_)
+        io_->closedGracefully = true;
+}
+
+void TcpClient::Disconnect() {
+    Connected(); // notices a close by the peer or a graceful mark, and shuts without the event
+    if (!io_ || !io_->open)
+        return;
+    shutSocket();
+    if (OnDisconnected)
+        OnDisconnected();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QString>
+
+class QTcpSocket;
+
+/// A failure of the connection: lookup, refusal, time-out, closed link, write error.
+class LinkError : public std::runtime_error {
+public:
+    explicit LinkError(const QString& message);
+};
+
+/// More bytes than the reply limit arrived before the terminator.
+class LineLengthError : public LinkError {
+public:
+    explicit LineLengthError(qint64 limit);
+};
+
+/// A blocking TCP client for the user-interface thread: connect with a short time-out,
+/// write a line, read up to a terminator with a per-wait time-out. The socket, the unread
+/// input and the reply limit live in an I/O handler that survives disconnections and is
+/// dropped only when an opening fails after its first checks.
+class TcpClient {
+public:
+    static constexpr qint64 DefaultMaxLineLength = 16384;
+
+    TcpClient();
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+
+    QString Host;
+    std::uint16_t Port = 0;
+    int ConnectTimeout = 250;
+    int ReadTimeout = 1000;
+
+    /// Raised inside Connect once the connection is open.
+    std::function<void()> OnConnected;
+    /// Raised inside Disconnect while the connection is still open.
+    std::function<void()> OnDisconnected;
+
+    /// Opens the connection (IPv4). Throws LinkError on any failure.
+    void Connect();
+    /// Takes in arrived bytes without waiting; false once the peer closed or the link broke.
+    bool Connected();
+    /// Writes the bytes and CR LF; returns when all are sent.
+    void WriteLn(const QByteArray& line);
+    /// Reads up to the terminator; the empty result means the read time-out struck.
+    QByteArray ReadLn(char terminator);
+    /// Discards every received, unread byte.
+    void ClearInput();
+    /// Marks the connection closed; the next test or disconnect shuts it without the event.
+    void CloseGracefully();
+    /// Shuts the connection; raises OnDisconnected only when it was still open.
+    void Disconnect();
+
+    bool HasIOHandler() const;
+    qint64 MaxLineLength() const;
+    /// Creates the I/O handler when there is none, as setting the property does.
+    void SetMaxLineLength(qint64 limit);
+    /// Bytes received and not yet read (for tests and diagnostics).
+    qint64 BufferedBytes() const;
+
+private:
+    struct IOHandler;
+
+    void ensureIOHandler();
+    void shutSocket();
+    void takeInArrived();
+
+    std::unique_ptr<IOHandler> io_;
+};
