@@ -45,7 +45,8 @@ std::optional<std::int64_t> parseDecimal(QStringView digits, bool negative) {
 } // namespace
 
 ConversionError::ConversionError(const QString& text)
-    : std::runtime_error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString()) {}
+    : std::runtime_error(
+          QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString()) {}
 
 std::optional<std::int32_t> TryStrToInt(const QString& text) {
     QStringView rest(text);

@@ -80,7 +80,7 @@ QString DecodeReply(const QByteArray& body) {
     const QByteArray bytes = DecodeBase64Lenient(body);
     // A leading byte-order mark is kept as a character, as a plain UTF-8 reading does.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw ReplyDecodingError();

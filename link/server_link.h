@@ -6,10 +6,11 @@ class TcpClient;
 
 /// The three messages of the statistics server protocol, exactly as sent.
 namespace ServerMessages {
-inline const QString Connect = QStringLiteral(
-    "<connect><id>Vendrapix KORWEN</id><tipo>TAVRIN_EXPORT</tipo></connect>");
+inline const QString Connect =
+    QStringLiteral("<connect><id>Vendrapix KORWEN</id><tipo>TAVRIN_EXPORT</tipo></connect>");
 inline const QString Data = QStringLiteral("<data>");
-inline const QString Disconnect = QStringLiteral("<disconnect><id>Vendrapix KORWEN</id></disconnect>");
+inline const QString Disconnect =
+    QStringLiteral("<disconnect><id>Vendrapix KORWEN</id></disconnect>");
 } // namespace ServerMessages
 
 /// Sends one message and returns the decoded reply; the empty text when the read timed out.

@@ -9,9 +9,9 @@ struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
     QByteArray input;
     qint64 maxLineLength = DefaultMaxLineLength;
-    bool open = false;            // a socket is held and not shut
+    bool open = false;             // a socket is held and not shut
     bool closedGracefully = false; // marked closed by CloseGracefully
-    bool peerClosed = false;      // the stream ended or broke while reading
+    bool peerClosed = false;       // the stream ended or broke while reading
 };
 
 LinkError::LinkError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -46,7 +46,9 @@ void TcpClient::ensureIOHandler() {
         io_ = std::make_unique<IOHandler>();
 }
 
-bool TcpClient::HasIOHandler() const { return io_ != nullptr; }
+bool TcpClient::HasIOHandler() const {
+    return io_ != nullptr;
+}
 
 qint64 TcpClient::MaxLineLength() const {
     return io_ ? io_->maxLineLength : DefaultMaxLineLength;
@@ -57,7 +59,9 @@ void TcpClient::SetMaxLineLength(qint64 limit) {
     io_->maxLineLength = limit;
 }
 
-qint64 TcpClient::BufferedBytes() const { return io_ ? io_->input.size() : 0; }
+qint64 TcpClient::BufferedBytes() const {
+    return io_ ? io_->input.size() : 0;
+}
 
 void TcpClient::Connect() {
     if (Connected())
@@ -75,10 +79,8 @@ void TcpClient::Connect() {
         if (!socket->waitForConnected(ConnectTimeout)) {
             const QString reason = socket->errorString();
             socket->abort();
-            throw LinkError(QStringLiteral("Keine Verbindung zu %1:%2 (%3)")
-                                .arg(Host)
-                                .arg(Port)
-                                .arg(reason));
+            throw LinkError(
+                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(Host).arg(Port).arg(reason));
         }
         io_->socket = std::move(socket);
         io_->input.clear();

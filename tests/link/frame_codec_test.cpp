@@ -52,8 +52,8 @@ TEST(ReplyDecoding, TableOfBodies) {
     const LenientCase cases[] = {
         {"unbroken body", plain, sample},
         {"CR LF every 8", EncodeFrameBody(sample.toUtf8()), sample},
-        {"LF and blanks between lines", plain.left(5) + "\n  " + plain.mid(5, 7) + " \n" + plain.mid(12),
-         sample},
+        {"LF and blanks between lines",
+         plain.left(5) + "\n  " + plain.mid(5, 7) + " \n" + plain.mid(12), sample},
         {"bytes above 0x7F are skipped", plain.left(4) + "\x80\xff" + plain.mid(4), sample},
         {"leading CR LF left from the previous reply", "\r\n" + plain, sample},
         {"'=' does not end decoding", "YWJj=YWJj", QStringLiteral("abcabc")},
@@ -76,9 +76,8 @@ TEST(ReplyDecoding, InvalidUtf8IsAnError) {
 }
 
 TEST(ReplyDecoding, EncodeThenDecodeGivesTheMessageBack) {
-    for (const QString& message :
-         {ServerMessages::Connect, ServerMessages::Data, ServerMessages::Disconnect,
-          QStringLiteral("Größe ß € 日本")}) {
+    for (const QString& message : {ServerMessages::Connect, ServerMessages::Data,
+                                   ServerMessages::Disconnect, QStringLiteral("Größe ß € 日本")}) {
         EXPECT_EQ(DecodeReply(EncodeRequest(message).chopped(1)), message);
     }
 }

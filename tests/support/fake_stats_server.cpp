@@ -69,7 +69,9 @@ void FakeStatsServer::setDocument(const QString& document) {
     document_ = document;
 }
 
-void FakeStatsServer::setCloseOnAccept(bool close) { closeOnAccept_ = close; }
+void FakeStatsServer::setCloseOnAccept(bool close) {
+    closeOnAccept_ = close;
+}
 
 void FakeStatsServer::dropConnection() {
     drop_ = true;
@@ -127,8 +129,7 @@ void FakeStatsServer::run() {
         if (fds[1].revents & POLLIN) {
             char drain[16];
             [[maybe_unused]] auto ignored = ::read(wakeup_[0], drain, sizeof drain);
-            drop_ = false; // nothing open to drop
-            continue;
+            continue; // a drop asked for now applies to the next connection
         }
         const int client = ::accept(listener_, nullptr, nullptr);
         if (client < 0)
@@ -150,6 +151,8 @@ void FakeStatsServer::run() {
 void FakeStatsServer::serve(int client) {
     QByteArray pending;
     while (!stop_) {
+        if (drop_.exchange(false))
+            return;
         pollfd fds[2] = {{client, POLLIN, 0}, {wakeup_[0], POLLIN, 0}};
         if (::poll(fds, 2, 200) <= 0)
             continue;

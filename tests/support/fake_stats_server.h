@@ -13,10 +13,10 @@
 
 /// How the fake server answers one request.
 struct FakeReply {
-    QByteArray bytes;      // sent as they are (use FakeStatsServer::Frame for a normal reply)
-    int delayMs = 0;       // wait before the first byte
-    int chunkSize = 0;     // > 0: send in pieces of this size ...
-    int chunkDelayMs = 0;  // ... with this pause between them
+    QByteArray bytes;        // sent as they are (use FakeStatsServer::Frame for a normal reply)
+    int delayMs = 0;         // wait before the first byte
+    int chunkSize = 0;       // > 0: send in pieces of this size ...
+    int chunkDelayMs = 0;    // ... with this pause between them
     bool closeAfter = false; // close the connection after sending (or instead, when empty)
 };
 
@@ -41,7 +41,7 @@ public:
     void setDocument(const QString& document);
     /// Accept connections and close them at once without reading.
     void setCloseOnAccept(bool close);
-    /// Close the connection currently open (a server drop).
+    /// Close the connection currently open, or else the next one accepted (a server drop).
     void dropConnection();
 
     QStringList messages() const;
