@@ -3,17 +3,39 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "settings/connector_settings.h"
+#include "settings/ini_file.h"
 #include "ui/choice_box.h"
 
-// Until the settings file is read, the window starts from the settings' defaults.
 void Tfr_main::ReadSettings() {
-    Edit_Server->setText(QStringLiteral("localhost"));
-    Edit_Port->setText(QStringLiteral("1234"));
-    ComboBox_Interval->SetItemIndex(0);
-    CheckBox_XML->setChecked(false);
-    CheckBox_AutoConnect->setChecked(false);
-    CFG_Names = 0;
-    move(100, 100);
+    // The lists are filled by now: what they hold is the default of their keys.
+    ConnectorSettings defaults;
+    defaults.com = ComboBox_COM->ItemIndex();
+    defaults.interval = ComboBox_Interval->ItemIndex();
+    const ConnectorSettings settings = ReadConnectorSettings(IniFile(SettingsPath()), defaults);
+
+    Edit_Server->setText(settings.hub);
+    Edit_Port->setText(settings.port);
+    ComboBox_COM->SetItemIndex(settings.com);
+    ComboBox_Interval->SetItemIndex(settings.interval);
+    CheckBox_XML->setChecked(settings.xml);
+    CheckBox_AutoConnect->setChecked(settings.autoConnect);
+    CFG_Names = settings.names;
+    move(settings.x, settings.y);
 }
 
-void Tfr_main::WriteSettings() {}
+void Tfr_main::WriteSettings() {
+    const ConnectorSettings settings{
+        .hub = Edit_Server->text(),
+        .port = Edit_Port->text(),
+        .com = ComboBox_COM->ItemIndex(),
+        .interval = ComboBox_Interval->ItemIndex(),
+        .xml = CheckBox_XML->isChecked(),
+        .autoConnect = CheckBox_AutoConnect->isChecked(),
+        .names = CFG_Names,
+        .x = pos().x(),
+        .y = pos().y(),
+    };
+    IniFile file(SettingsPath());
+    WriteConnectorSettings(file, settings);
+}

@@ -1,0 +1,87 @@
+#include "settings/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "common/int_conversion.h"
+#include "settings/ini_text.h"
+
+namespace {
+
+// A missing file reads as empty; nullopt means it is there and cannot be read.
+std::optional<QByteArray> loadText(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+// A temporary file beside the old one, flushed and renamed over it: a crash leaves either
+// the old file or the new one, never a part. The explicit flush matters: QSaveFile's commit
+// does not notice a flush that wrote only part of the buffer (a full disk) and would rename
+// the cut file over the old one.
+void replaceText(const QString& path, const QByteArray& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
+        !file.commit())
+        throw IniWriteError(path);
+}
+
+} // namespace
+
+IniWriteError::IniWriteError(const QString& path)
+    : std::runtime_error(QStringLiteral("In %1 kann nicht geschrieben werden")
+                             .arg(QDir::toNativeSeparators(path))
+                             .toStdString()) {}
+
+IniFile::IniFile(const QString& path) : path_(path) {}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+    // An unreadable file is read like a missing one: every key takes its default.
+    return FindIniValue(loadText(path_).value_or(QByteArray()), section, key);
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key,
+                            const QString& fallback) const {
+    return value(section, key).value_or(fallback);
+}
+
+std::int32_t IniFile::ReadInteger(const QString& section, const QString& key,
+                                  std::int32_t fallback) const {
+    const std::optional<QString> text = value(section, key);
+    return text ? StrToIntDef(*text, fallback) : fallback;
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback) const {
+    return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+bool IniFile::SectionExists(const QString& section) const {
+    return HasIniSection(loadText(path_).value_or(QByteArray()), section);
+}
+
+bool IniFile::KeyExists(const QString& section, const QString& key) const {
+    return value(section, key).has_value();
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    // Rewriting a file we could not read would drop everything else in it.
+    const std::optional<QByteArray> current = loadText(path_);
+    if (!current)
+        throw IniWriteError(path_);
+    replaceText(path_, SetIniValue(*current, section, key, value));
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+#include <QString>
+
+/// The settings file could not be written; the message names the file.
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const QString& path);
+};
+
+/// An INI file on disk, UTF-8. Each read looks at the file as it is now; each write reads
+/// the file, changes one value and replaces the file at once, so a write that succeeded
+/// stays written whatever happens after it.
+class IniFile {
+public:
+    /// Remembers the path; does not touch the file.
+    explicit IniFile(const QString& path);
+
+    /// The value, or the fallback when the file, the section or the key is missing.
+    QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
+    /// The value as an integer, or the fallback when there is none or it is not a number.
+    std::int32_t ReadInteger(const QString& section, const QString& key,
+                             std::int32_t fallback) const;
+    /// ReadInteger with 1 or 0 as fallback; any number other than 0 is true.
+    bool ReadBool(const QString& section, const QString& key, bool fallback) const;
+    /// Whether the section is present.
+    bool SectionExists(const QString& section) const;
+    /// Whether the key is present in the section, with or without a value.
+    bool KeyExists(const QString& section, const QString& key) const;
+
+    /// Sets the value, creating the file, section and key as needed; throws IniWriteError.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    /// WriteString of the decimal text.
+    void WriteInteger(const QString& section, const QString& key, std::int32_t value);
+    /// WriteString of "1" or "0".
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    /// The file's full path.
+    const QString& Path() const { return path_; }
+
+private:
+    std::optional<QString> value(const QString& section, const QString& key) const;
+
+    QString path_;
+};

@@ -1,0 +1,175 @@
+#include "app/tfr_main.h"
+
+#include <memory>
+#include <utility>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "settings/connector_settings.h"
+#include "settings/ini_file.h"
+#include "temp_ini.h"
+#include "ui/choice_box.h"
+
+namespace {
+
+// The port list reads its devices from this section; /dev/null stands in for an adapter.
+const QByteArray threePorts = "[ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/dev/null\n";
+
+/// The real main window on a settings file of the test's own, with its errors recorded.
+class MainWindowSettings : public ::testing::Test {
+protected:
+    std::unique_ptr<Tfr_main> openWindow(const QString& path) {
+        return std::make_unique<Tfr_main>(
+            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }});
+    }
+    std::unique_ptr<Tfr_main> openWindow() { return openWindow(ini.path()); }
+
+    /// What the file holds now, as the next start would read it.
+    ConnectorSettings stored() const {
+        return ReadConnectorSettings(IniFile(ini.path()), ConnectorSettings{});
+    }
+
+    TempIni ini;
+    QStringList errors;
+};
+
+} // namespace
+
+TEST_F(MainWindowSettings, StartsWithTheDefaultsWithoutAFileAndCreatesItAtClose) {
+    const auto window = openWindow();
+    EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("localhost"));
+    EXPECT_EQ(window->Edit_Port->text(), QStringLiteral("1234"));
+    EXPECT_EQ(window->ComboBox_Interval->currentText(), QStringLiteral("1 sec"));
+    EXPECT_FALSE(window->CheckBox_XML->isChecked());
+    EXPECT_FALSE(window->CheckBox_AutoConnect->isChecked());
+    EXPECT_EQ(window->CFG_Names, 0);
+    EXPECT_EQ(window->pos(), QPoint(100, 100));
+    EXPECT_FALSE(QFile::exists(ini.path())) << "reading creates nothing";
+
+    window->FormClose();
+    EXPECT_TRUE(errors.isEmpty());
+    const QString com = QString::number(window->ComboBox_COM->ItemIndex());
+    EXPECT_EQ(ini.read(), QStringLiteral("[connections]\nhub=localhost\nport=1234\ncom=%1\n"
+                                         "interval=0\nxml=0\nautoconnect=0\n\n[settings]\n"
+                                         "names=0\n\n[dialog]\nx=100\ny=100\n")
+                              .arg(com)
+                              .toUtf8());
+}
+
+TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) {
+    ini.write("; operator's note\n"
+              "[connections]\nhub=\"10.0.0.5\"\nport=4711\ncom=7\ninterval=2\nxml=1\n"
+              "autoconnect=0\n[settings]\nnames=12\n[dialog]\nx=0x20\ny=40\n"
+              "[extra]\nkeep=me\n" +
+              threePorts);
+    const auto window = openWindow();
+    EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(window->Edit_Port->text(), QStringLiteral("4711"));
+    ASSERT_EQ(window->ComboBox_COM->count(), 3);
+    EXPECT_EQ(window->ComboBox_COM->ItemIndex(), 7);
+    EXPECT_EQ(window->ComboBox_COM->currentIndex(), -1) << "an index past the list shows nothing";
+    EXPECT_EQ(window->ComboBox_Interval->currentText(), QStringLiteral("5 sec"));
+    EXPECT_TRUE(window->CheckBox_XML->isChecked());
+    EXPECT_FALSE(window->CheckBox_AutoConnect->isChecked());
+    EXPECT_EQ(window->CFG_Names, 12);
+    EXPECT_EQ(window->pos(), QPoint(32, 40));
+
+    window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
+    window->ComboBox_Interval->SetItemIndex(1);
+    window->CheckBox_XML->setChecked(false);
+    window->CheckBox_AutoConnect->setChecked(true);
+    window->CFG_Names = 3;
+    window->move(-20, 2000);
+    window->FormClose();
+
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(stored(), (ConnectorSettings{.hub = QStringLiteral("127.0.0.1"),
+                                           .port = QStringLiteral("4711"),
+                                           .com = 7,
+                                           .interval = 1,
+                                           .xml = false,
+                                           .autoConnect = true,
+                                           .names = 3,
+                                           .x = -20,
+                                           .y = 2000}));
+    const QByteArray text = ini.read();
+    EXPECT_TRUE(text.startsWith("; operator's note\n[connections]\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n[extra]\nkeep=me\n" + threePorts)) << text.toStdString();
+}
+
+TEST_F(MainWindowSettings, TakesTheComPortDefaultFromThePortList) {
+    const std::pair<QByteArray, int> portsAndIndex[] = {
+        {"[ports]\nCOM4=/dev/null\n", 0},
+        {threePorts, -1},
+    };
+    for (const auto& [ports, index] : portsAndIndex) {
+        SCOPED_TRACE(ports.toStdString());
+        ini.write(ports);
+        const auto window = openWindow();
+        EXPECT_EQ(window->ComboBox_COM->ItemIndex(), index);
+        window->FormClose();
+        EXPECT_EQ(stored().com, index);
+    }
+}
+
+TEST_F(MainWindowSettings, TurnsNegativeListIndexesIntoNoSelection) {
+    ini.write("[connections]\ncom=-5\ninterval=-2\nautoconnect=0\n");
+    const auto window = openWindow();
+    EXPECT_EQ(window->ComboBox_COM->ItemIndex(), -1);
+    EXPECT_EQ(window->ComboBox_Interval->ItemIndex(), -1);
+    EXPECT_EQ(window->ComboBox_Interval->currentIndex(), -1);
+    window->FormClose();
+    EXPECT_EQ(stored().com, -1);
+    EXPECT_EQ(stored().interval, -1);
+}
+
+TEST_F(MainWindowSettings, KeepsTheWindowPositionWhenTheOperatorClosesTheWindow) {
+    {
+        const auto window = openWindow();
+        window->show();
+        window->move(250, 260);
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+    }
+    EXPECT_EQ(stored().x, 250);
+    EXPECT_EQ(stored().y, 260);
+
+    const auto next = openWindow();
+    next->show();
+    EXPECT_EQ(next->pos(), QPoint(250, 260));
+    EXPECT_EQ(next->frameGeometry().topLeft(), QPoint(250, 260));
+    EXPECT_TRUE(next->close());
+    EXPECT_EQ(stored().x, 250);
+    EXPECT_EQ(stored().y, 260);
+}
+
+TEST_F(MainWindowSettings, TakesAutoConnectFromAnOlderFileAndStoresTheIntervalApart) {
+    // Port 0 makes the start-up connect attempt fail at once, without the network.
+    ini.write("[connections]\nhub=127.0.0.1\nport=0\ninterval=1\n");
+    const auto window = openWindow();
+    EXPECT_TRUE(window->CheckBox_AutoConnect->isChecked());
+    EXPECT_EQ(window->ComboBox_Interval->ItemIndex(), 0);
+
+    window->ComboBox_Interval->SetItemIndex(2);
+    window->FormClose();
+    EXPECT_TRUE(stored().autoConnect);
+    EXPECT_EQ(stored().interval, 2);
+}
+
+TEST_F(MainWindowSettings, ShowsTheErrorWithThePathAndStillClosesWhenTheFolderTakesNoFiles) {
+    ini.write("a regular file, not a folder\n");
+    const QString path = ini.path() + QStringLiteral("/Lisquor.ini");
+    const auto window = openWindow(path);
+    EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("localhost"));
+    window->show();
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("In %1 kann nicht geschrieben werden").arg(path)});
+    EXPECT_EQ(ini.read(), "a regular file, not a folder\n");
+}
