@@ -1,3 +1,153 @@
 #include "game/reply_extraction.h"
 
-ReplyOutcome ApplyReply(TXMLData&, const QString&, const ReplySaving&) { return {}; }
+#include <array>
+#include <cstring>
+#include <exception>
+
+#include "common/int_conversion.h"
+#include "common/text_trim.h"
+#include "game/on_court.h"
+#include "game/reply_document.h"
+#include "game/reply_reading.h"
+#include "game/saved_reply.h"
+
+namespace {
+
+struct TeamFields {
+    QString& name;
+    QString& code;
+    std::int32_t& score;
+};
+
+template <typename Field> bool replaceIfDifferent(Field& field, const Field& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+std::int32_t quarterSum(pugi::xml_node partials) {
+    std::int64_t sum = 0;
+    for (const char* quarter : {"Q1", "Q2", "Q3", "Q4"})
+        sum += ChildNumber(partials, quarter, 0);
+    return static_cast<std::int32_t>(sum); // wraps at 32 bits instead of overflowing
+}
+
+// A missing element (no guest) empties the team: every child then reads as its default.
+void applyTeam(pugi::xml_node partials, TeamFields team, OnCourtCodes& onCourt,
+               ReplyOutcome& outcome) {
+    replaceIfDifferent(team.name, ChildText(partials, "TEAMNM", {}));
+    onCourt.append(ChildText(partials, "PLAYING", {}));
+    replaceIfDifferent(team.code, ChildText(partials, "TEAMCD", {}));
+    if (replaceIfDifferent(team.score, quarterSum(partials)))
+        outcome.ScoreChanged = true;
+}
+
+// The first PARTIALS element is the home team, the second the guest; later ones are ignored.
+void applyTeams(TXMLData& data, pugi::xml_node root, OnCourtCodes& onCourt, ReplyOutcome& outcome) {
+    pugi::xml_node partials[2];
+    int count = 0;
+    ForEachSection(root, "PARTIALS", [&](pugi::xml_node node) {
+        if (count < 2)
+            partials[count++] = node;
+    });
+    if (count == 0)
+        return;
+    applyTeam(partials[0], {data.TeamHomeName, data.TeamHomeCode, data.TeamHomeScore}, onCourt,
+              outcome);
+    applyTeam(partials[1], {data.TeamGuestName, data.TeamGuestCode, data.TeamGuestScore}, onCourt,
+              outcome);
+}
+
+// Only a text unlike the stored count's decimal text is converted, so "03" for 3 is a change.
+void applyFoulCount(const QString& text, std::int32_t& fouls, ReplyOutcome& outcome) {
+    if (text == QString::number(fouls))
+        return;
+    if (const auto value = TryStrToInt(text)) {
+        fouls = *value;
+        outcome.TeamFoulsChanged = true;
+    }
+}
+
+void applyTeamFouls(TXMLData& data, pugi::xml_node root, ReplyOutcome& outcome) {
+    const QString missing = QStringLiteral("0");
+    ForEachSection(root, "FOULS", [&](pugi::xml_node fouls) {
+        applyFoulCount(ChildText(fouls, "TEAMAPERIOD", missing), data.TeamHomeFouls, outcome);
+        applyFoulCount(ChildText(fouls, "TEAMBPERIOD", missing), data.TeamGuestFouls, outcome);
+    });
+}
+
+// The children of a STATS element, in the order of statsChildren.
+enum StatsChild { PlayerCode, PlayerName, TeamCode, Jersey, Points, PersonalFouls };
+constexpr std::array<const char*, 6> statsChildren{"PLYRCD",  "PLYRNM", "PLYEQP",
+                                                   "PLYDRSL", "PNTS",   "CM"};
+using StatsValues = std::array<pugi::xml_node, statsChildren.size()>;
+
+QString playerName(const StatsValues& stats) {
+    QString name = TrimmedText(stats[PlayerName], {});
+    if (const qsizetype mark = name.indexOf(u"(*)"); mark >= 0)
+        name.remove(mark, 3);
+    return TrimControls(name);
+}
+
+// Points and fouls come last: when one is not a number, the texts and marks already stand.
+void applyPlayer(TPlayer& row, const StatsValues& stats, bool onCourt) {
+    row.Found = true;
+    bool changed = replaceIfDifferent(row.Name, playerName(stats));
+    changed |= replaceIfDifferent(row.Code, TrimmedText(stats[TeamCode], {}));
+    changed |= replaceIfDifferent(row.Nr, TrimmedText(stats[Jersey], {}));
+    changed |= replaceIfDifferent(row.Active, onCourt);
+    if (changed)
+        row.Changed = true;
+    if (replaceIfDifferent(row.Score, StrToInt(TrimmedText(stats[Points], {}))))
+        row.Changed = true;
+    if (replaceIfDifferent(row.Fouls, StrToInt(TrimmedText(stats[PersonalFouls], {}))))
+        row.Changed = true;
+}
+
+// The n-th STATS element with a player code fills row n, whoever the player is.
+void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCourt) {
+    std::size_t next = 0;
+    ForEachSection(root, "STATS", [&](pugi::xml_node element) {
+        const StatsValues stats = FindChildren(element, statsChildren);
+        const QString code = TrimmedText(stats[PlayerCode], {});
+        if (code.isEmpty())
+            return;
+        if (next == data.Player.size())
+            data.Player.emplace_back();
+        applyPlayer(data.Player[next++], stats, onCourt.contains(code));
+    });
+}
+
+} // namespace
+
+ReplyOutcome ApplyReply(TXMLData& data, const QString& reply, const ReplySaving& saving) {
+    ReplyDocument document;
+    try {
+        const bool usable = document.load(reply);
+        if (saving.enabled && !SaveReply(reply, saving.path))
+            return {};
+        if (!usable)
+            return {};
+    } catch (const std::exception&) {
+        return {}; // loading and saving end the poll quietly, whatever fails
+    }
+    const pugi::xml_node root = document.root();
+    if (std::strcmp(root.name(), "dsTV") != 0)
+        return {};
+
+    ReplyOutcome outcome{.proceed = true};
+    OnCourtCodes onCourt;
+    applyTeams(data, root, onCourt, outcome);
+    for (TPlayer& row : data.Player)
+        row.Found = false;
+    applyTeamFouls(data, root, outcome);
+    applyPlayers(data, root, onCourt);
+    for (TPlayer& row : data.Player) {
+        if (!row.Found) {
+            row.Code.clear();
+            row.Active = false;
+        }
+    }
+    return outcome;
+}

@@ -13,8 +13,8 @@ struct ReplyOutcome {
 
 /// Where and whether the reply is kept on disk.
 struct ReplySaving {
-    bool enabled = false;   // "XML speichern"
-    QString path;           // full path of "Mondrel.xml"
+    bool enabled = false; // "XML speichern"
+    QString path;         // full path of "Mondrel.xml"
 };
 
 /// Merges one "dsTV" reply into the snapshot, setting row marks. A PNTS or CM value that is

@@ -1,0 +1,54 @@
+#include "game/reply_reading.h"
+
+#include "common/int_conversion.h"
+#include "common/text_trim.h"
+
+namespace {
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// CDATA sections, comments and nested elements are passed over; only character data counts.
+QString firstTextNode(pugi::xml_node child) {
+    for (pugi::xml_node node = child.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_pcdata)
+            return QString::fromUtf8(node.value());
+    }
+    return {};
+}
+
+} // namespace
+
+bool SectionNameMatches(const char* elementName, const char* sectionName) {
+    for (; *elementName != '\0' && *sectionName != '\0'; ++elementName, ++sectionName) {
+        if (asciiLower(*elementName) != asciiLower(*sectionName))
+            return false;
+    }
+    return *elementName == *sectionName;
+}
+
+pugi::xml_node FindChild(pugi::xml_node section, const char* name) {
+    for (pugi::xml_node node = section.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0)
+            return node;
+    }
+    return {};
+}
+
+QString TrimmedText(pugi::xml_node child, const QString& fallback) {
+    if (!child)
+        return fallback;
+    return TrimControls(firstTextNode(child));
+}
+
+QString ChildText(pugi::xml_node section, const char* name, const QString& fallback) {
+    return TrimmedText(FindChild(section, name), fallback);
+}
+
+std::int32_t ChildNumber(pugi::xml_node section, const char* name, std::int32_t fallback) {
+    const pugi::xml_node child = FindChild(section, name);
+    if (!child)
+        return fallback;
+    return StrToIntDef(firstTextNode(child), fallback);
+}

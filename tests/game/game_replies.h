@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "game/reply_extraction.h"
+#include "game/snapshot.h"
+
+enum RowMarks : unsigned { NoMarks = 0, MarkActive = 1, MarkChanged = 2, MarkFound = 4 };
+
+/// The text of a reply kept under tests/game/fixtures.
+QString FixtureReply(const char* fileName);
+
+/// A snapshot row with its marks given as RowMarks flags.
+TPlayer PlayerRow(const char* name, const char* code, const char* nr, int fouls, int score,
+                  unsigned marks);
+
+/// What game.xml makes of an empty snapshot.
+TXMLData GameSnapshot();
+
+/// What the board does between two polls: every row it sends loses its Changed mark.
+void ClearSentMarks(TXMLData& data);
+
+/// Applies a reply without keeping a copy on disk.
+ReplyOutcome ApplyUnsaved(TXMLData& data, const QString& reply);
