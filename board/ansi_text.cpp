@@ -1,0 +1,114 @@
+#include "board/ansi_text.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <iconv.h>
+#include <locale.h>
+#endif
+
+#include <algorithm>
+#include <stdexcept>
+
+#ifdef Q_OS_WIN
+
+struct AnsiText::Converter {};
+
+AnsiText::AnsiText() = default;
+AnsiText::~AnsiText() = default;
+
+QByteArray AnsiText::Encode(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, wide, text.size(), nullptr, 0, nullptr, nullptr);
+    QByteArray bytes(size, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, 0, wide, text.size(), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+#else
+
+namespace {
+
+// Moves past one UTF-8 sequence, so that a character iconv refuses costs exactly one "?".
+std::size_t Utf8SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+// Transliteration follows the calling thread's locale (under "C" it gives "?" for letters
+// like "ł"), so the conversion runs under a UTF-8 locale of its own, not the environment's.
+struct AnsiText::Converter {
+    locale_t utf8Locale = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
+    iconv_t descriptor = iconv_t(-1);
+
+    Converter() {
+        const locale_t previous = utf8Locale ? uselocale(utf8Locale) : locale_t(nullptr);
+        descriptor = iconv_open("WINDOWS-1252//TRANSLIT", "UTF-8");
+        if (utf8Locale)
+            uselocale(previous);
+        if (descriptor == iconv_t(-1)) {
+            if (utf8Locale)
+                freelocale(utf8Locale);
+            throw std::runtime_error("Die Umwandlung nach Windows-1252 ist nicht verfügbar");
+        }
+    }
+    ~Converter() {
+        iconv_close(descriptor);
+        if (utf8Locale)
+            freelocale(utf8Locale);
+    }
+};
+
+AnsiText::AnsiText() = default;
+AnsiText::~AnsiText() = default;
+
+QByteArray AnsiText::Encode(const QString& text) {
+    // Set up at first use, so that a system without the code page still starts.
+    if (!converter_)
+        converter_ = std::make_unique<Converter>();
+    QByteArray input = text.toUtf8();
+    char* in = input.data();
+    std::size_t inLeft = static_cast<std::size_t>(input.size());
+    // Transliteration rarely gives more than a few bytes per character; grown when needed.
+    QByteArray output(input.size() * 2 + 16, Qt::Uninitialized);
+    qsizetype used = 0;
+
+    const locale_t previous =
+        converter_->utf8Locale ? uselocale(converter_->utf8Locale) : locale_t(nullptr);
+    iconv(converter_->descriptor, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+        char* out = output.data() + used;
+        std::size_t outLeft = static_cast<std::size_t>(output.size() - used);
+        const std::size_t result = iconv(converter_->descriptor, &in, &inLeft, &out, &outLeft);
+        used = out - output.data();
+        if (result != std::size_t(-1))
+            break;
+        if (errno == E2BIG || outLeft == 0) {
+            output.resize(output.size() * 2);
+            continue;
+        }
+        // A character that iconv neither converts nor transliterates.
+        output[used++] = '?';
+        const std::size_t skip =
+            std::min(inLeft, Utf8SequenceLength(static_cast<unsigned char>(*in)));
+        in += skip;
+        inLeft -= skip;
+    }
+    if (converter_->utf8Locale)
+        uselocale(previous);
+    output.resize(used);
+    return output;
+}
+
+#endif

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+/// Converts text to the board's 8-bit code page: the system's ANSI code page on Windows,
+/// Windows-1252 elsewhere. A character the code page lacks becomes its nearest character
+/// where there is one (which may be several characters or none), else "?".
+class AnsiText {
+public:
+    AnsiText();
+    ~AnsiText();
+    AnsiText(const AnsiText&) = delete;
+    AnsiText& operator=(const AnsiText&) = delete;
+
+    /// The text as 8-bit bytes.
+    QByteArray Encode(const QString& text);
+
+private:
+    struct Converter;
+    std::unique_ptr<Converter> converter_;
+};

@@ -1,0 +1,105 @@
+#include "board/board_output.h"
+
+#include <exception>
+#include <utility>
+
+#include "game/name_style.h"
+
+namespace {
+
+TPlayer PaddingRow(const QString& teamCode) {
+    TPlayer row;
+    row.Code = teamCode;
+    row.Nr = QStringLiteral("  ");
+    row.Changed = true;
+    return row;
+}
+
+} // namespace
+
+void DropTrailingUnfoundRows(TXMLData& data) {
+    while (!data.Player.empty() && !data.Player.back().Found)
+        data.Player.pop_back();
+}
+
+void PadTeams(TXMLData& data) {
+    int homeCount = 0;
+    int guestCount = 0;
+    for (const TPlayer& row : data.Player) {
+        if (row.Code == data.TeamHomeCode)
+            ++homeCount;
+        if (row.Code == data.TeamGuestCode)
+            ++guestCount;
+    }
+    for (; homeCount < boardRowsPerTeam; ++homeCount)
+        data.Player.push_back(PaddingRow(data.TeamHomeCode));
+    for (; guestCount < boardRowsPerTeam; ++guestCount)
+        data.Player.push_back(PaddingRow(data.TeamGuestCode));
+}
+
+BoardWriter::BoardWriter(ScoreboardPort& port, std::function<void()> selectPort)
+    : port_(port), selectPort_(std::move(selectPort)) {}
+
+void BoardWriter::WritePoll(TXMLData& data, bool teamFoulsChanged, std::int32_t nameStyle) {
+    DropTrailingUnfoundRows(data);
+    PadTeams(data);
+    WritePlayerLines(data, nameStyle);
+    if (teamFoulsChanged)
+        WriteTeamFoulLines(data);
+}
+
+void BoardWriter::WritePlayerLines(TXMLData& data, std::int32_t nameStyle) {
+    int homeIndex = -1;
+    int guestIndex = -1;
+    for (TPlayer& row : data.Player) {
+        if (row.Code.isEmpty())
+            continue;
+        const bool home = row.Code == data.TeamHomeCode;
+        const bool guest = row.Code == data.TeamGuestCode;
+        if (home)
+            ++homeIndex;
+        if (guest)
+            ++guestIndex;
+        // A row of neither team (the reply's codes disagree) has no place on the board; like
+        // a row without code it keeps its mark until a reply makes it a team row.
+        if (!row.Changed || (!home && !guest))
+            continue;
+        // A row that equals both codes is a guest row.
+        if (guest)
+            WritePlayerLine(row, BoardTeam::Guest, guestIndex, nameStyle);
+        else
+            WritePlayerLine(row, BoardTeam::Home, homeIndex, nameStyle);
+    }
+}
+
+void BoardWriter::WritePlayerLine(TPlayer& row, BoardTeam team, int boardRow,
+                                  std::int32_t nameStyle) {
+    // The mark goes first: a line that fails is not retried until the row changes again.
+    row.Changed = false;
+    try {
+        const QByteArray line =
+            PlayerLine(team, row, boardRow, FormatPlayerName(row.Name, nameStyle), ansi_);
+        OpenOnDemand();
+        SendIfOpen(line);
+    } catch (const std::exception&) {
+        // One row's failure (no port chosen, among others) must not cost the other rows.
+    }
+}
+
+void BoardWriter::WriteTeamFoulLines(const TXMLData& data) {
+    OpenOnDemand();
+    SendIfOpen(TeamFoulLine(BoardTeam::Home, data.TeamHomeFouls));
+    SendIfOpen(TeamFoulLine(BoardTeam::Guest, data.TeamGuestFouls));
+}
+
+void BoardWriter::OpenOnDemand() {
+    if (port_.Connected())
+        return;
+    selectPort_();
+    port_.Connect();
+}
+
+void BoardWriter::SendIfOpen(const QByteArray& line) {
+    if (port_.Connected())
+        port_.SendString(line);
+}

@@ -1,0 +1,92 @@
+#include "board/port_list.h"
+
+#include <QFile>
+#include <QSerialPortInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+#include "settings/ini_file.h"
+
+namespace {
+
+constexpr int highestPortNumber = 16;
+
+QString ComName(int number) {
+    return QStringLiteral("COM") + QString::number(number);
+}
+
+#ifndef Q_OS_WIN
+
+bool IsDevice(const QString& path) {
+    struct stat status {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISCHR(status.st_mode);
+}
+
+// An operator pins an adapter by a stable path (or a test puts a pseudo-terminal there).
+std::vector<PortEntry> PortsFromSettings(const IniFile& settings) {
+    std::vector<PortEntry> ports;
+    for (int number = 1; number <= highestPortNumber; ++number) {
+        const QString path = settings.ReadString(QStringLiteral("ports"), ComName(number), {});
+        if (IsDevice(path))
+            ports.push_back({ComName(number), path});
+    }
+    return ports;
+}
+
+#endif
+
+std::vector<PortEntry> PortsFromSystem() {
+    std::vector<PortEntry> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos) {
+#ifdef Q_OS_WIN
+        const QString name = info.portName();
+#else
+        // Without COM names of its own, the system's devices get them by their order.
+        const QString name = ComName(static_cast<int>(ports.size()) + 1);
+#endif
+        ports.push_back({name, info.systemLocation()});
+    }
+    return ports;
+}
+
+} // namespace
+
+std::vector<PortEntry> ListPresentPorts(const QString& settingsPath) {
+#ifndef Q_OS_WIN
+    const IniFile settings(settingsPath);
+    if (settings.SectionExists(QStringLiteral("ports")))
+        return PortsFromSettings(settings);
+#else
+    Q_UNUSED(settingsPath);
+#endif
+    return PortsFromSystem();
+}
+
+void PrintTo(const PortEntry& entry, std::ostream* os) {
+    *os << entry.name.toStdString() << "=" << entry.devicePath.toStdString();
+}
+
+std::optional<int> ComPortNumber(const QString& text) {
+    for (int number = 1; number <= highestPortNumber; ++number) {
+        if (text == ComName(number))
+            return number;
+    }
+    return std::nullopt;
+}
+
+QString DevicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(ports);
+    return QStringLiteral("\\\\.\\") + ComName(number);
+#else
+    for (const PortEntry& entry : ports) {
+        if (entry.name == ComName(number))
+            return entry.devicePath;
+    }
+    return {};
+#endif
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+#include "board/com_port.h"
+#include "support/pty.h"
+#include "visible_bytes.h"
+
+namespace {
+
+// The port as the program uses it, with COM1 behind a link that a test can re-point to a
+// new pseudo-terminal, as a re-plugged adapter reappears under its stable path.
+class ComPortOnPty : public ::testing::Test {
+protected:
+    ComPortOnPty() {
+        PointLinkAt(board->DevicePath());
+        port.SetPresentPorts({{QStringLiteral("COM1"), link}});
+        port.SelectPortNumber(1);
+    }
+
+    void PointLinkAt(const QString& device) {
+        QFile::remove(link);
+        QFile::link(device, link);
+    }
+
+    void ProcessEventsUntilClosed(int timeoutMs) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (port.Connected() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QTemporaryDir dir;
+    QString link = dir.filePath(QStringLiteral("scoreboard"));
+    std::unique_ptr<PseudoTerminal> board = std::make_unique<PseudoTerminal>();
+    ComPort port;
+};
+
+} // namespace
+
+TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettingsAndWritesEveryByteUnchanged) {
+    ASSERT_TRUE(port.Connect());
+    ASSERT_TRUE(port.Connected());
+
+    const termios settings = board->LineSettings();
+    EXPECT_EQ(cfgetospeed(&settings), speed_t(B9600));
+    EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
+
+    QByteArray everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte.append(static_cast<char>(value));
+    port.SendString(everyByte);
+    EXPECT_EQ(VisibleBytes(board->TakeBytes(256)), VisibleBytes(everyByte));
+}
+
+TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
+    QSerialPort holder;
+    holder.setPortName(link);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+
+    EXPECT_FALSE(port.Connect());
+    EXPECT_FALSE(port.Connect());
+    EXPECT_FALSE(port.Connected());
+
+    holder.close();
+    EXPECT_TRUE(port.Connect());
+}
+
+TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
+    PseudoTerminal other;
+    port.SetPresentPorts(
+        {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.DevicePath()}});
+    ASSERT_TRUE(port.Connect());
+
+    port.SelectPortNumber(2);
+    port.SendString("x");
+
+    EXPECT_EQ(board->TakeBytes(1), QByteArray("x"));
+    EXPECT_EQ(port.DevicePath(), link);
+}
+
+TEST_F(ComPortOnPty, ClosesWhenTheDeviceVanishesAndReopensItsReplacementOnDemand) {
+    ASSERT_TRUE(port.Connect());
+    board->Close();
+    ProcessEventsUntilClosed(2000);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.Connect()); // nothing behind the link yet
+    EXPECT_FALSE(port.TakeReopenedAfterLoss());
+
+    board = std::make_unique<PseudoTerminal>();
+    PointLinkAt(board->DevicePath());
+    ASSERT_TRUE(port.Connect());
+    EXPECT_TRUE(port.TakeReopenedAfterLoss());
+    EXPECT_FALSE(port.TakeReopenedAfterLoss());
+
+    port.SendString("back\r");
+    EXPECT_EQ(board->TakeBytes(5), QByteArray("back\r"));
+}
+
+TEST_F(ComPortOnPty, ClosesAtTheFirstFailedWriteWhenTheLossWasNotNoticedBefore) {
+    ASSERT_TRUE(port.Connect());
+    board->Close();
+
+    QElapsedTimer clock;
+    clock.start();
+    port.SendString("lost\r");
+
+    EXPECT_FALSE(port.Connected());
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+TEST_F(ComPortOnPty, GivesUpEachLineAfterHalfASecondWithoutProgressAndStaysOpen) {
+    ASSERT_TRUE(port.Connect());
+    board->StopReading();
+
+    QElapsedTimer clock;
+    clock.start();
+    port.SendString(QByteArray(256 * 1024, 'x')); // more than the device takes
+    const qint64 firstLine = clock.restart();
+    port.SendString("next\r");
+    const qint64 secondLine = clock.elapsed();
+
+    EXPECT_GE(firstLine, 500);
+    EXPECT_GE(secondLine, 500);
+    EXPECT_LT(secondLine, 2000);
+    EXPECT_TRUE(port.Connected());
+
+    board->ResumeReading();
+    board->TakeAll();
+    port.SendString("again\r");
+    EXPECT_EQ(board->TakeBytes(6), QByteArray("again\r"));
+}
