@@ -35,6 +35,7 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
     connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
     connect(Button_Refresh, &QPushButton::clicked, this,
             [this] { RunUnguarded([this] { Button_RefreshClick(); }); });
+    connect(Button_Settings, &QPushButton::clicked, this, [this] { Button_SettingsClick(); });
 
     FormCreate();
 }
@@ -64,7 +65,9 @@ void Tfr_main::FormCreate() {
         Button_ConnectClick();
 }
 
-void Tfr_main::ClearData() { ClearSnapshot(XML); }
+void Tfr_main::ClearData() {
+    ClearSnapshot(XML);
+}
 
 void Tfr_main::RunUnguarded(const std::function<void()>& work) {
     RunReportingErrors(environment_.showError, work);
@@ -162,6 +165,9 @@ void Tfr_main::GetData() {
     const QString reply = ExchangeMessage(TCP, ServerMessages::Data);
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
+    // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
+    if (ComPort1.TakeReopenedAfterLoss())
+        ClearData();
     const ReplySaving saving{CheckBox_XML->isChecked(),
                              QDir::current().filePath(QStringLiteral("Mondrel.xml"))};
     const ReplyOutcome outcome = ApplyReply(XML, reply, saving);

@@ -6,11 +6,14 @@
 #include <QWidget>
 
 #include "app/form_timer.h"
+#include "board/board_output.h"
+#include "board/com_port.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/tcp_client.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
+#include "ui/name_style_host.h"
 
 class Tfr_names;
 
@@ -25,21 +28,22 @@ struct ConnectorEnvironment {
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
 /// snapshot, and decides when to connect, poll, refresh and say goodbye.
-class Tfr_main : public QWidget, public MainFormControls {
+class Tfr_main : public QWidget, public MainFormControls, public NameStyleHost {
     Q_OBJECT
 public:
     explicit Tfr_main(ConnectorEnvironment environment = {}, QWidget* parent = nullptr);
     ~Tfr_main() override;
 
+    ComPort ComPort1;
     TcpClient TCP;
     FormTimer Timer_Data{1000};
     FormTimer Timer_Connect{2500};
     std::int32_t CFG_Names = 0;
 
     /// Empties the snapshot; every row is rebuilt and re-sent by the next poll.
-    void ClearData();
+    void ClearData() override;
     /// One poll: connection test, exchange, extraction, output.
-    void GetData();
+    void GetData() override;
 
     void FormCreate();
     void FormClose();
@@ -55,7 +59,11 @@ public:
     void AttachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
 
     /// Runs work that has no guard of its own, showing its failure in the error box.
-    void RunUnguarded(const std::function<void()>& work);
+    void RunUnguarded(const std::function<void()>& work) override;
+
+    /// The name-style dialog's side of `CFG_Names`.
+    void SetNameStyle(std::int32_t style) override { CFG_Names = style; }
+    QWidget* hostWindow() override { return this; }
 
     const TXMLData& Snapshot() const { return XML; }
     QString SettingsPath() const;
@@ -75,9 +83,11 @@ private:
 
     // Serial port and scoreboard lines (tfr_main_output.cpp).
     void FillComPortList();
+    void SelectComPort();
     void WriteBoard(const ReplyOutcome& outcome);
 
     ConnectorEnvironment environment_;
     Tfr_names* fr_names_ = nullptr;
     TXMLData XML;
+    BoardWriter boardWriter_{ComPort1, [this] { SelectComPort(); }};
 };

@@ -1,5 +1,32 @@
 #include "app/tfr_main.h"
 
-void Tfr_main::FillComPortList() {}
+#include <vector>
 
-void Tfr_main::WriteBoard(const ReplyOutcome&) {}
+#include <QStringList>
+
+#include "board/port_list.h"
+#include "ui/choice_box.h"
+
+void Tfr_main::FillComPortList() {
+    const std::vector<PortEntry> ports = ListPresentPorts(SettingsPath());
+    ComPort1.SetPresentPorts(ports);
+    QStringList names;
+    for (const PortEntry& port : ports)
+        names.append(port.name);
+    ComboBox_COM->SetItemsFromText(names.join(QLatin1Char('\n')));
+    for (int i = 0; i < ComboBox_COM->count(); ++i)
+        ComboBox_COM->setItemData(i, ports[static_cast<std::size_t>(i)].devicePath,
+                                  Qt::ToolTipRole);
+    if (ComboBox_COM->count() == 1)
+        ComboBox_COM->SetItemIndex(0);
+}
+
+void Tfr_main::SelectComPort() {
+    // Throws when no entry is selected; any name but COM1..COM16 keeps the device as it is.
+    if (const std::optional<int> number = ComPortNumber(ComboBox_COM->SelectedText()))
+        ComPort1.SelectPortNumber(*number);
+}
+
+void Tfr_main::WriteBoard(const ReplyOutcome& outcome) {
+    boardWriter_.WritePoll(XML, outcome.TeamFoulsChanged, CFG_Names);
+}

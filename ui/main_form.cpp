@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include "ui/choice_box.h"
+#include "ui/image_list.h"
+#include "ui/text_fit.h"
 
 namespace {
 
@@ -18,6 +20,17 @@ Control* place(Control* control, const char* name, int x, int y, int width, int 
     return control;
 }
 
+template <typename Control> Control* fitted(Control* control) {
+    widenToText(control);
+    return control;
+}
+
+QPushButton* withPicture(QPushButton* button, int pictureIndex) {
+    button->setIcon(ImageList1::picture(pictureIndex));
+    button->setIconSize(QSize(16, 16));
+    return fitted(button);
+}
+
 } // namespace
 
 MainFormControls BuildMainForm(QWidget* window) {
@@ -26,34 +39,40 @@ MainFormControls BuildMainForm(QWidget* window) {
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(576, 109);
+    window->setWindowIcon(ProgramIcon());
 
     MainFormControls c;
-    c.GroupBox1 = place(new QGroupBox(QStringLiteral(" MONDREL Server "), window), "GroupBox1", 8, 8,
-                        299, 57);
+    c.GroupBox1 = place(new QGroupBox(QStringLiteral(" MONDREL Server "), window), "GroupBox1", 8,
+                        8, 299, 57);
     c.Edit_Server = place(new QLineEdit(c.GroupBox1), "Edit_Server", 16, 22, 203, 22);
     c.Label2 = place(new QLabel(QStringLiteral(":"), c.GroupBox1), "Label2", 218, 24, 17, 17);
     c.Label2->setAlignment(Qt::AlignCenter);
     c.Edit_Port = place(new QLineEdit(c.GroupBox1), "Edit_Port", 234, 22, 49, 22);
     c.Edit_Port->setAlignment(Qt::AlignCenter);
 
-    c.GroupBox2 = place(new QGroupBox(QStringLiteral(" COM-Port "), window), "GroupBox2", 315, 8, 121,
-                        57);
+    c.GroupBox2 =
+        place(new QGroupBox(QStringLiteral(" COM-Port "), window), "GroupBox2", 315, 8, 121, 57);
     c.ComboBox_COM = place(new ChoiceBox(c.GroupBox2), "ComboBox_COM", 12, 22, 100, 22);
 
-    c.GroupBox3 = place(new QGroupBox(QStringLiteral("ABFRAGE"), window), "GroupBox3", 444, 8, 120, 57);
+    c.GroupBox3 =
+        place(new QGroupBox(QStringLiteral("ABFRAGE"), window), "GroupBox3", 444, 8, 120, 57);
     c.ComboBox_Interval = place(new ChoiceBox(c.GroupBox3), "ComboBox_Interval", 12, 22, 100, 22);
     c.ComboBox_Interval->SetItemsFromText(QStringLiteral("1 sec\n2 sec\n5 sec"));
     c.ComboBox_Interval->SetItemIndex(0);
 
-    c.Button_Connect = place(new QPushButton(QStringLiteral("Verbinden"), window), "Button_Connect", 14,
-                             72, 110, 25);
-    c.Button_Refresh = place(new QPushButton(QStringLiteral("Aktualisieren"), window), "Button_Refresh",
-                             132, 72, 110, 25);
-    c.Button_Settings = place(new QPushButton(window), "Button_Settings", 250, 72, 25, 25);
-    c.CheckBox_AutoConnect = place(new QCheckBox(QStringLiteral("Automatisch verbinden"), window),
-                                   "CheckBox_AutoConnect", 291, 76, 157, 19);
-    c.CheckBox_XML =
-        place(new QCheckBox(QStringLiteral("XML speichern"), window), "CheckBox_XML", 456, 76, 112, 19);
+    c.Button_Connect = withPicture(place(new QPushButton(QStringLiteral("Verbinden"), window),
+                                         "Button_Connect", 14, 72, 110, 25),
+                                   ImageList1::Connect);
+    c.Button_Refresh = withPicture(place(new QPushButton(QStringLiteral("Aktualisieren"), window),
+                                         "Button_Refresh", 132, 72, 110, 25),
+                                   ImageList1::Refresh);
+    c.Button_Settings = withPicture(
+        place(new QPushButton(window), "Button_Settings", 250, 72, 25, 25), ImageList1::Settings);
+    c.CheckBox_AutoConnect =
+        fitted(place(new QCheckBox(QStringLiteral("Automatisch verbinden"), window),
+                     "CheckBox_AutoConnect", 291, 76, 157, 19));
+    c.CheckBox_XML = fitted(place(new QCheckBox(QStringLiteral("XML speichern"), window),
+                                  "CheckBox_XML", 456, 76, 112, 19));
 
     QWidget::setTabOrder(c.Button_Refresh, c.Button_Connect);
     QWidget::setTabOrder(c.Button_Connect, c.Edit_Server);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -43,6 +44,11 @@ protected:
     void SetUp() override {
         ConnectorEnvironment environment;
         environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
+        // An empty port list: these tests must never write to a serial device of the machine.
+        QFile settings(environment.settingsPath);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[ports]\r\n");
+        settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
         window = std::make_unique<Tfr_main>(environment);
     }
@@ -230,6 +236,38 @@ TEST_F(ControllerTest, AnEmptyOrBlankReplyEndsThePollQuietly) {
     connectToServer();
     EXPECT_NO_THROW(window->GetData());
     EXPECT_EQ(window->TCP.MaxLineLength(), 99999999) << "the poll raises the reply limit";
+}
+
+QString teamDocument(const QString& homeName) {
+    return QStringLiteral("<dsTV><PARTIALS><TEAMNM>%1</TEAMNM><TEAMCD>H</TEAMCD></PARTIALS>"
+                          "<PARTIALS><TEAMCD>G</TEAMCD></PARTIALS><STATS><PLYRCD>1</PLYRCD>"
+                          "<PLYEQP>H</PLYEQP><PNTS>2</PNTS><CM>0</CM></STATS></dsTV>")
+        .arg(homeName);
+}
+
+TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
+    server.setScript([](const QString& message, int) {
+        if (message == ServerMessages::Connect)
+            return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("late"))), 1500};
+        return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("now")))};
+    });
+    connectToServer();
+    QThread::msleep(700);
+    window->GetData();
+    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("late"));
+    window->GetData();
+    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("now"));
+}
+
+TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
+    server.setDocument(teamDocument(QStringLiteral("home")));
+    connectToServer();
+    window->GetData();
+    ASSERT_FALSE(window->Snapshot().Player.empty());
+    window->Button_ConnectClick(); // disconnect
+    setServer(QStringLiteral("127.0.0.1"), QStringLiteral("abc"));
+    window->Button_ConnectClick(); // an attempt that fails at the port text
+    EXPECT_EQ(window->Snapshot(), TXMLData{});
 }
 
 // The timers for real: polls follow the interval, a dropped link is retried 2500 ms later,

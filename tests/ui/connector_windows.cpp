@@ -1,0 +1,15 @@
+#include "connector_windows.h"
+
+ConnectorWindows::ConnectorWindows() {
+    ConnectorEnvironment environment;
+    environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
+    environment.showError = [this](const QString& message) { errors << message; };
+    fr_main = std::make_unique<Tfr_main>(environment);
+    fr_names = new Tfr_names(*fr_main);
+    fr_main->AttachNamesDialog(fr_names);
+}
+
+ConnectorWindows::~ConnectorWindows() {
+    // Closing says goodbye to a connected server and writes the settings into the folder.
+    fr_main->close();
+}
