@@ -13,15 +13,27 @@ QString TwoWide(std::int32_t value) {
     return value <= 9 ? QLatin1Char(' ') + digits : digits;
 }
 
+// Text from the statistics server must not be able to end a line early or start a command
+// of its own on the board: control characters become blanks, one for one.
+QString BlankControls(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QString JerseyField(const QString& nr) {
-    return nr.size() == 2 ? nr : QLatin1Char(' ') + nr;
+    const QString safe = BlankControls(nr);
+    return safe.size() == 2 ? safe : QLatin1Char(' ') + safe;
 }
 
 // The name is cut to the field in characters first; a character that converts to several
 // bytes (a ligature spelled out) or to none must not shift the rest of the line, so the
 // converted field is then brought to exactly its width.
 QByteArray NameField(const QString& spelledName, AnsiText& ansi) {
-    const QString field = (spelledName + QString(16, QLatin1Char(' '))).left(nameFieldWidth);
+    const QString field =
+        (BlankControls(spelledName) + QString(16, QLatin1Char(' '))).left(nameFieldWidth);
     QByteArray bytes = ansi.Encode(field);
     if (bytes.size() > nameFieldWidth)
         bytes.truncate(nameFieldWidth);

@@ -102,6 +102,11 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
          false, 0, Utf8("Zoe\xCC\x88"), home + "100 00 0Zoe          \r"},
         {"a character cut in half by the field", BoardTeam::Home, "10", 0, 0, false, 0,
          Utf8("ABCDEFGHIJKL😀"), home + "100 00 0ABCDEFGHIJKL?\r"},
+        {"control characters from the server cannot frame a command of their own", BoardTeam::Home,
+         "1\x1B", 0, 0, false, 0,
+         Utf8("Max\rMu\x1B"
+              "b 9\x7F"),
+         home + "1 0 00 0Max Mu b 9   \r"},
     };
     AnsiText ansi;
     for (const PlayerLineCase& c : cases) {
