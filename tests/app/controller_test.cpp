@@ -17,24 +17,9 @@
 #include "link/server_link.h"
 #include "support/fake_stats_server.h"
 #include "ui/choice_box.h"
+#include "support/event_waits.h"
 
 namespace {
-
-bool processUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 const QString verbinden = QStringLiteral("Verbinden");
 const QString trennen = QStringLiteral("Trennen");
@@ -90,7 +75,7 @@ TEST_F(ControllerTest, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConne
         {"empty host", QString(), QString::number(server.port())},
         {"host that does not resolve", QStringLiteral("no such host!"),
          QString::number(server.port())},
-        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(closedPort())},
+        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(ClosedLoopbackPort())},
         {"server that accepts and closes", QStringLiteral("127.0.0.1"),
          QString::number(closingServer.port())},
     };
@@ -275,19 +260,21 @@ TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
 TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
     ASSERT_TRUE(server.waitForMessages(1, 1000));
-    EXPECT_TRUE(processUntil([&] { return server.messages().size() >= 3; }, 3000))
+    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() >= 3; }, 3000))
         << "two polls within about two seconds";
     EXPECT_EQ(server.messages().last(), ServerMessages::Data);
 
     server.dropConnection();
-    ASSERT_TRUE(processUntil([&] { return window->Button_Connect->text() == verbinden; }, 2500));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return window->Button_Connect->text() == verbinden; }, 2500));
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(processUntil([&] { return server.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return server.connectionCount() == 2; }, 4000));
     EXPECT_GE(sinceLoss.elapsed(), 2000) << "the retry waits its 2500 ms";
-    ASSERT_TRUE(processUntil([&] { return window->Button_Connect->text() == trennen; }, 1000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; }, 1000));
     const qsizetype before = server.messages().size();
-    EXPECT_TRUE(processUntil([&] { return server.messages().size() > before; }, 2500));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() > before; }, 2500));
     EXPECT_EQ(server.messages().last(), ServerMessages::Data);
 }
 
@@ -299,7 +286,7 @@ TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
     ASSERT_EQ(closingServer.connectionCount(), 1);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(processUntil([&] { return closingServer.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return closingServer.connectionCount() == 2; }, 4000));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Data.Enabled());

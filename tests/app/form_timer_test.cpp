@@ -4,17 +4,9 @@
 #include <QElapsedTimer>
 
 #include "app/form_timer.h"
+#include "support/event_waits.h"
 
 namespace {
-
-// Runs the event loop until the condition holds or the time is up.
-bool processUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     FormTimer timer(300);
@@ -26,9 +18,9 @@ TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     };
     clock.start();
     timer.SetEnabled(true);
-    processUntil([] { return false; }, 200);
+    ProcessEventsUntil([] { return false; }, 200);
     timer.SetEnabled(true); // QTimer::start would restart the wait here
-    ASSERT_TRUE(processUntil([&] { return tickedAt >= 0; }, 1000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return tickedAt >= 0; }, 1000));
     EXPECT_LT(tickedAt, 450);
 }
 
@@ -38,13 +30,14 @@ TEST(FormTimer, ANewIntervalCountsFromTheNextEnabling) {
     timer.OnTimer = [&] { ++ticks; };
     timer.SetEnabled(true);
     timer.SetInterval(5000);
-    EXPECT_TRUE(processUntil([&] { return ticks > 0; }, 1000)) << "the running wait keeps 200 ms";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks > 0; }, 1000))
+        << "the running wait keeps 200 ms";
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
     timer.SetEnabled(true);
     EXPECT_EQ(timer.Interval(), 5000);
     const int before = ticks;
-    processUntil([] { return false; }, 400);
+    ProcessEventsUntil([] { return false; }, 400);
     EXPECT_EQ(ticks, before);
 }
 

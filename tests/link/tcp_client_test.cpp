@@ -7,17 +7,9 @@
 #include "link/server_link.h"
 #include "link/tcp_client.h"
 #include "support/fake_stats_server.h"
+#include "support/event_waits.h"
 
 namespace {
-
-// A port on 127.0.0.1 that nobody listens on.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 class TcpClientTest : public ::testing::Test {
 protected:
@@ -64,7 +56,7 @@ TEST_F(TcpClientTest, FailedOpeningsThrowAndOnlyLateFailuresDropTheIOHandler) {
     }
 
     client.Host = QStringLiteral("127.0.0.1");
-    client.Port = closedPort();
+    client.Port = ClosedLoopbackPort();
     EXPECT_THROW(client.Connect(), LinkError);
     EXPECT_FALSE(client.Connected());
 }
