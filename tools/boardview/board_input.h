@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "tools/boardview/board_pseudo_terminal.h"
+
+class QSerialPort;
+class QSocketNotifier;
+
+/// Where the board's bytes come from; reports every arrival.
+class BoardInput : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    /// What a writer opens, for the operator.
+    virtual QString description() const = 0;
+
+signals:
+    void bytesArrived(const QByteArray& bytes);
+};
+
+/// A pseudo-terminal made for the connector to write to, with an optional stable link.
+class PseudoTerminalInput : public BoardInput {
+    Q_OBJECT
+public:
+    explicit PseudoTerminalInput(const QString& linkPath, QObject* parent = nullptr);
+    ~PseudoTerminalInput() override;
+
+    QString description() const override;
+
+private:
+    BoardPseudoTerminal terminal_;
+    std::unique_ptr<StableDeviceLink> link_;
+    QString linkPath_;
+    QSocketNotifier* notifier_;
+};
+
+/// A real serial port at the board's line settings (9600 bit/s, 8N1, no handshake).
+class SerialPortInput : public BoardInput {
+    Q_OBJECT
+public:
+    /// Opens the device; throws PseudoTerminalError when it cannot.
+    explicit SerialPortInput(const QString& device, QObject* parent = nullptr);
+
+    QString description() const override;
+
+private:
+    QSerialPort* port_;
+};

@@ -1,0 +1,24 @@
+#include "tools/boardview/board_line_splitter.h"
+
+namespace {
+
+constexpr char esc = '\x1B';
+constexpr char cr = '\r';
+
+} // namespace
+
+std::vector<QByteArray> BoardLineSplitter::feed(QByteArrayView bytes) {
+    std::vector<QByteArray> pieces;
+    for (char byte : bytes) {
+        if (byte == esc && !pending_.isEmpty()) {
+            pieces.push_back(pending_);
+            pending_.clear();
+        }
+        pending_ += byte;
+        if (byte == cr || pending_.size() >= MaxLineLength) {
+            pieces.push_back(pending_);
+            pending_.clear();
+        }
+    }
+    return pieces;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+/// The virtual scoreboard's command line, read and checked.
+struct BoardviewOptions {
+    bool help = false;
+    QString device;   ///< a serial device to read; empty: make a pseudo-terminal
+    QString linkPath; ///< with a pseudo-terminal: also a symbolic link to it here
+    bool text = false;
+    std::optional<QPoint> position; ///< where the window's top left corner goes
+};
+
+/// Reads the words after the program name; throws UsageError with a German message.
+BoardviewOptions ParseBoardviewOptions(const QStringList& arguments);
+
+/// The help text.
+QString BoardviewUsage();

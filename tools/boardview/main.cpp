@@ -1,0 +1,83 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "tools/boardview/board_feed.h"
+#include "tools/boardview/board_input.h"
+#include "tools/boardview/board_window.h"
+#include "tools/boardview/boardview_options.h"
+#include "tools/boardview/text_board_printer.h"
+#include "tools/common/command_line.h"
+#include "tools/common/quit_on_signal.h"
+
+namespace {
+
+std::unique_ptr<BoardInput> openInput(const BoardviewOptions& options) {
+    if (!options.device.isEmpty())
+        return std::make_unique<SerialPortInput>(options.device);
+    return std::make_unique<PseudoTerminalInput>(options.linkPath);
+}
+
+// Feeds every arrival into the board and hands the result to the view.
+template <typename View> void wire(BoardInput& input, BoardFeed& feed, View& view) {
+    QObject::connect(&input, &BoardInput::bytesArrived, &view,
+                     [&feed, &view](const QByteArray& bytes) {
+                         const std::vector<BoardLine> lines = feed.feed(bytes);
+                         view.showBoard(feed.board(), lines);
+                     });
+}
+
+int runText(const BoardviewOptions& options, int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QuitOnSignal quitOnSignal;
+    const std::unique_ptr<BoardInput> input = openInput(options);
+    BoardFeed feed;
+    TextBoardPrinter printer(input->description(), ::isatty(STDOUT_FILENO) == 1);
+    wire(*input, feed, printer);
+    return QCoreApplication::exec();
+}
+
+int runWindow(const BoardviewOptions& options, int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QuitOnSignal quitOnSignal;
+    const std::unique_ptr<BoardInput> input = openInput(options);
+    std::printf("Anzeigetafel liest von %s\n", input->description().toUtf8().constData());
+    std::fflush(stdout);
+    BoardFeed feed;
+    BoardWindow window(input->description());
+    wire(*input, feed, window);
+    if (options.position)
+        window.move(*options.position);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int at = 1; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+    BoardviewOptions options;
+    try {
+        options = ParseBoardviewOptions(arguments);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "mondrel-boardview: %s\n\"--help\" zeigt alle Optionen.\n",
+                     error.what());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(BoardviewUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    try {
+        return options.text ? runText(options, argc, argv) : runWindow(options, argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mondrel-boardview: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,84 @@
+#include "tools/common/command_line.h"
+
+#include <algorithm>
+
+UsageError::UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+const KnownOption* find(const std::vector<KnownOption>& known, const QString& name) {
+    const auto it = std::find_if(known.begin(), known.end(),
+                                 [&](const KnownOption& option) { return option.name == name; });
+    return it == known.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+GivenOptions ReadOptions(const QStringList& arguments, const std::vector<KnownOption>& known) {
+    GivenOptions given;
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        const QString& word = arguments[at];
+        if (!word.startsWith(u"--"))
+            throw UsageError(QStringLiteral("Unerwartetes Argument \"%1\"").arg(word));
+        const qsizetype equals = word.indexOf(u'=');
+        const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+        const KnownOption* option = find(known, name);
+        if (!option)
+            throw UsageError(QStringLiteral("Unbekannte Option \"--%1\"").arg(name));
+        if (given.count(name))
+            throw UsageError(QStringLiteral("Option \"--%1\" ist doppelt angegeben").arg(name));
+        if (!option->takesValue) {
+            if (equals >= 0)
+                throw UsageError(QStringLiteral("Option \"--%1\" nimmt keinen Wert").arg(name));
+            given[name] = QString();
+            continue;
+        }
+        if (equals >= 0) {
+            given[name] = word.mid(equals + 1);
+        } else if (at + 1 < arguments.size()) {
+            given[name] = arguments[++at];
+        } else {
+            throw UsageError(QStringLiteral("Option \"--%1\" braucht einen Wert").arg(name));
+        }
+    }
+    return given;
+}
+
+long long IntegerOption(const GivenOptions& given, const QString& name, long long fallback,
+                        long long minimum, long long maximum) {
+    const auto it = given.find(name);
+    if (it == given.end())
+        return fallback;
+    bool ok = false;
+    const long long value = it->second.toLongLong(&ok);
+    if (!ok || value < minimum || value > maximum)
+        throw UsageError(QStringLiteral("\"--%1 %2\": erwartet wird eine ganze Zahl von %3 bis %4")
+                             .arg(name, it->second)
+                             .arg(minimum)
+                             .arg(maximum));
+    return value;
+}
+
+double PositiveNumberOption(const GivenOptions& given, const QString& name, double fallback) {
+    const auto it = given.find(name);
+    if (it == given.end())
+        return fallback;
+    bool ok = false;
+    const double value = it->second.toDouble(&ok);
+    if (!ok || !(value > 0))
+        throw UsageError(QStringLiteral("\"--%1 %2\": erwartet wird eine Zahl größer als 0")
+                             .arg(name, it->second));
+    return value;
+}
+
+std::pair<QString, quint16> HostAndPort(const QString& option, const QString& value,
+                                        bool anyPortAllowed) {
+    const qsizetype colon = value.lastIndexOf(u':');
+    bool ok = false;
+    const uint port = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
+    if (!ok || (port == 0 && !anyPortAllowed) || port > 65535)
+        throw UsageError(
+            QStringLiteral("\"--%1 %2\": erwartet wird Adresse:Port, etwa 127.0.0.1:1234")
+                .arg(option, value));
+    return {value.left(colon), static_cast<quint16>(port)};
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# A game without hardware: the simulated statistics server plays a game, the virtual
+# scoreboard reads a pseudo-terminal, and a copy of the connector in demo-run/ joins them
+# through its own Lisquor.ini. Closing the connector ends the demo and what it started.
+#
+#   tools/demo/demo.sh <build-dir>
+#
+# DEMO_SEED (1), DEMO_STEP_MS (700) and DEMO_STEPS_PER_QUARTER (40) pace the game. Without
+# a display the connector runs invisibly and the board is drawn in this terminal; Ctrl+C
+# ends the demo then.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+    echo "Aufruf: tools/demo/demo.sh <Build-Ordner>" >&2
+    exit 2
+fi
+BUILD_DIR=$(cd "$1" && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+RUN_DIR="$ROOT/demo-run"
+STATSIM="$BUILD_DIR/tools/statsim/mondrel-statsim"
+BOARDVIEW="$BUILD_DIR/tools/boardview/mondrel-boardview"
+CONNECTOR="$BUILD_DIR/app/mondrel-connector"
+for program in "$STATSIM" "$BOARDVIEW" "$CONNECTOR"; do
+    if [ ! -x "$program" ]; then
+        echo "$program fehlt: erst bauen (./dev build)" >&2
+        exit 1
+    fi
+done
+
+started=()
+cleanup() {
+    trap - EXIT INT TERM
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits up to 10 s for a condition, checking the process it depends on is still alive.
+wait_for() {
+    local what=$1 pid=$2 log=$3
+    shift 3
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$what ist nicht gestartet:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    echo "$what meldet sich nicht; siehe $log" >&2
+    exit 1
+}
+
+mkdir -p "$RUN_DIR"
+rm -f "$RUN_DIR/Lisquor.ini" "$RUN_DIR/board"
+
+"$STATSIM" --listen 127.0.0.1:0 --seed "${DEMO_SEED:-1}" --step-ms "${DEMO_STEP_MS:-700}" \
+    --steps-per-quarter "${DEMO_STEPS_PER_QUARTER:-40}" 2>"$RUN_DIR/statsim.log" &
+started+=($!)
+wait_for "Der Simulator" "$!" "$RUN_DIR/statsim.log" grep -q "lauscht auf" "$RUN_DIR/statsim.log"
+PORT=$(sed -n 's/.*lauscht auf 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$RUN_DIR/statsim.log" | head -n1)
+
+headless=false
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    headless=true
+fi
+
+board_log="$RUN_DIR/boardview.log"
+if $headless; then
+    "$BOARDVIEW" --text --link "$RUN_DIR/board" </dev/null &
+else
+    "$BOARDVIEW" --link "$RUN_DIR/board" --position 600,30 >"$board_log" 2>&1 &
+fi
+started+=($!)
+wait_for "Die Anzeigetafel" "$!" "$board_log" test -L "$RUN_DIR/board"
+
+# The connector reads Lisquor.ini beside its own program file, hence the copy.
+cp -f "$CONNECTOR" "$RUN_DIR/mondrel-connector"
+cat >"$RUN_DIR/Lisquor.ini" <<INI
+[connections]
+hub=127.0.0.1
+port=$PORT
+com=0
+interval=0
+xml=0
+autoconnect=1
+[settings]
+names=0
+[dialog]
+x=10
+y=30
+[ports]
+COM1=$RUN_DIR/board
+INI
+
+echo "Simulator auf 127.0.0.1:$PORT, Anzeigetafel an $RUN_DIR/board; Protokolle in $RUN_DIR"
+cd "$RUN_DIR"
+if $headless; then
+    QT_QPA_PLATFORM=offscreen ./mondrel-connector >connector.log 2>&1 &
+    started+=($!)
+    echo "Kein Bildschirm: der Connector läuft unsichtbar. Ende mit Strg+C."
+    wait "${started[1]}"
+else
+    ./mondrel-connector >connector.log 2>&1 &
+    connector=$!
+    started+=("$connector")
+    echo "Ende: Connector-Fenster schließen."
+    wait "$connector" || true
+fi

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <vector>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+/// The three messages a connector sends, and anything else.
+enum class RequestKind { Connect, Data, Disconnect, Unknown };
+
+/// Tells the message by its element: "<connect>", "<data>", "<disconnect>".
+RequestKind ClassifyRequest(const QString& message);
+
+/// A request grew past the limit without its "#".
+class RequestTooLong : public std::runtime_error {
+public:
+    RequestTooLong();
+};
+
+/// Cuts the bytes a connector sends into request messages: Base64 up to "#", decoded
+/// leniently (line breaks and the CR LF after the "#" are skipped).
+class RequestReader {
+public:
+    static constexpr qsizetype MaxRequestBytes = 64 * 1024;
+
+    /// Appends the bytes and returns every message they completed; a body that is no UTF-8
+    /// text gives the empty message. Throws RequestTooLong.
+    std::vector<QString> feed(QByteArrayView bytes);
+
+private:
+    QByteArray pending_;
+};

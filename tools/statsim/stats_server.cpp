@@ -1,0 +1,115 @@
+#include "tools/statsim/stats_server.h"
+
+#include <algorithm>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+ListenError::ListenError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+StatsConnection::StatsConnection(QTcpSocket* socket, const FaultPlan& faults,
+                                 DocumentProvider document, ServerLog log,
+                                 std::atomic<int>& pollCounter, QObject* parent)
+    : QObject(parent), socket_(socket), faults_(faults), document_(std::move(document)),
+      log_(std::move(log)), pollCounter_(pollCounter),
+      peer_(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())) {
+    socket_->setParent(this);
+    sendTimer_.setSingleShot(true);
+    clock_.start();
+    connect(&sendTimer_, &QTimer::timeout, this, &StatsConnection::sendDue);
+    connect(socket_, &QTcpSocket::readyRead, this, &StatsConnection::readRequests);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        if (!closing_)
+            log_(QStringLiteral("%1 getrennt nach %2 Abfragen").arg(peer_).arg(polls_));
+        deleteLater();
+    });
+    log_(QStringLiteral("%1 verbunden").arg(peer_));
+}
+
+void StatsConnection::readRequests() {
+    if (closing_) {
+        socket_->readAll();
+        return;
+    }
+    try {
+        for (const QString& message : reader_.feed(socket_->readAll()))
+            answer(message);
+    } catch (const RequestTooLong& error) {
+        close(QString::fromUtf8(error.what()));
+    }
+}
+
+void StatsConnection::answer(const QString& message) {
+    const RequestKind kind = ClassifyRequest(message);
+    if (kind == RequestKind::Data) {
+        ++polls_;
+        ++pollCounter_;
+    } else if (kind == RequestKind::Unknown) {
+        log_(QStringLiteral("%1: unbekannte Anfrage \"%2\"").arg(peer_, message.left(80)));
+    }
+    const QString document = kind == RequestKind::Data ? document_() : QString();
+    PlannedReply plan = PlanReply(kind, polls_, faults_, document);
+    const qint64 dueMs = clock_.elapsed() + plan.delayMs;
+    outgoing_.push_back({std::move(plan), dueMs, 0});
+    if (outgoing_.size() == 1)
+        sendDue();
+}
+
+// Sends what is due, in order; a late or trickling reply holds back the ones behind it.
+void StatsConnection::sendDue() {
+    while (!outgoing_.empty() && !closing_) {
+        Outgoing& head = outgoing_.front();
+        const qint64 now = clock_.elapsed();
+        if (now < head.dueMs) {
+            sendTimer_.start(static_cast<int>(head.dueMs - now));
+            return;
+        }
+        const qsizetype remaining = head.plan.bytes.size() - head.sent;
+        const qsizetype piece = head.plan.pieceBytes > 0
+                                    ? std::min<qsizetype>(head.plan.pieceBytes, remaining)
+                                    : remaining;
+        socket_->write(head.plan.bytes.constData() + head.sent, piece);
+        head.sent += piece;
+        if (head.sent < head.plan.bytes.size()) {
+            head.dueMs = now + head.plan.pauseMs;
+            continue;
+        }
+        const bool closeAfter = head.plan.closeAfter;
+        outgoing_.pop_front();
+        if (closeAfter)
+            close(QStringLiteral("Verbindung nach %1 Abfragen geschlossen (--close-after)")
+                      .arg(polls_));
+    }
+}
+
+void StatsConnection::close(const QString& why) {
+    closing_ = true;
+    outgoing_.clear();
+    sendTimer_.stop();
+    log_(QStringLiteral("%1: %2").arg(peer_, why));
+    socket_->disconnectFromHost();
+}
+
+StatsServer::StatsServer(DocumentProvider document, FaultPlan faults, ServerLog log,
+                         QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)), document_(std::move(document)),
+      faults_(faults), log_(std::move(log)) {
+    connect(server_, &QTcpServer::newConnection, this, &StatsServer::accept);
+}
+
+void StatsServer::listen(const QHostAddress& address, quint16 port) {
+    if (!server_->listen(address, port))
+        throw ListenError(QStringLiteral("Kann nicht auf %1:%2 lauschen: %3")
+                              .arg(address.toString())
+                              .arg(port)
+                              .arg(server_->errorString()));
+}
+
+quint16 StatsServer::port() const {
+    return server_->serverPort();
+}
+
+void StatsServer::accept() {
+    while (QTcpSocket* socket = server_->nextPendingConnection())
+        new StatsConnection(socket, faults_, document_, log_, polls_, this);
+}
