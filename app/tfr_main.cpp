@@ -67,6 +67,7 @@ void Tfr_main::FormCreate() {
 
 void Tfr_main::ClearData() {
     ClearSnapshot(XML);
+    teamFoulsUnsent_ = true;
 }
 
 void Tfr_main::RunUnguarded(const std::function<void()>& work) {

@@ -90,4 +90,7 @@ private:
     Tfr_names* fr_names_ = nullptr;
     TXMLData XML;
     BoardWriter boardWriter_{ComPort1, [this] { SelectComPort(); }};
+    // After a reset the board's team-foul counters are unknown: a count of 0 would not show
+    // as a change, so the next complete poll writes both counters whatever they are.
+    bool teamFoulsUnsent_ = true;
 };

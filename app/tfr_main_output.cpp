@@ -28,5 +28,6 @@ void Tfr_main::SelectComPort() {
 }
 
 void Tfr_main::WriteBoard(const ReplyOutcome& outcome) {
-    boardWriter_.WritePoll(XML, outcome.TeamFoulsChanged, CFG_Names);
+    boardWriter_.WritePoll(XML, outcome.TeamFoulsChanged || teamFoulsUnsent_, CFG_Names);
+    teamFoulsUnsent_ = false;
 }

@@ -29,10 +29,11 @@ protected:
     void SetUp() override {
         ConnectorEnvironment environment;
         environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
-        // An empty port list: these tests must never write to a serial device of the machine.
+        // The board's port is a device that never opens as a serial port: these tests must
+        // never write to a serial device of the machine.
         QFile settings(environment.settingsPath);
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[ports]\r\n");
+        settings.write("[ports]\r\nCOM1=/dev/null\r\n");
         settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
         window = std::make_unique<Tfr_main>(environment);

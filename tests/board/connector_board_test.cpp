@@ -166,6 +166,18 @@ TEST_F(ConnectorBoard, WritesNothingWhenNothingChangedAndTheWholeBoardOnRefresh)
     EXPECT_EQ(VisibleBytes(board->TakeAll()), VisibleBytes(wholeBoard));
 }
 
+TEST_F(ConnectorBoard, WritesTheTeamFoulCountersAfterAResetEvenWhenTheyAreZero) {
+    StartWithBoardAsCom1();
+    ASSERT_TRUE(
+        VisibleBytes(Poll(Document("A1", "", {}, 3, 1))).ends_with("<ESC>b 3<CR>\n<ESC>c 1<CR>\n"));
+    // A new quarter: both counts went back to 0 while the board still shows 3 and 1.
+    server.setDocument(Document("A1", "", {}, 0, 0));
+    window->Button_RefreshClick();
+    EXPECT_TRUE(VisibleBytes(board->TakeAll()).ends_with("<ESC>b 0<CR>\n<ESC>c 0<CR>\n"));
+    EXPECT_EQ(VisibleBytes(Poll(Document("A1", "", {}, 0, 0))).find("<ESC>b"), std::string::npos)
+        << "without a reset an unchanged count is not written again";
+}
+
 TEST_F(ConnectorBoard, MakesTheBoardWholeAgainOnePollAfterItsDeviceCameBack) {
     StartWithBoardAsCom1();
     ASSERT_EQ(LineCount(Poll(FullRoster(7))), 30);
