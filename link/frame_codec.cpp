@@ -8,16 +8,17 @@ namespace {
 
 constexpr int groupsPerLine = 2; // the encoder's 10-character lines hold two whole groups
 
-std::array<qint8, 256> makeDecodeTable() {
-    std::array<qint8, 256> table{};
+// -1 for bytes outside the alphabet.
+std::array<int, 256> makeDecodeTable() {
+    std::array<int, 256> table{};
     table.fill(-1);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+        table[static_cast<unsigned char>(alphabet[i])] = i;
     return table;
 }
 
-const std::array<qint8, 256> decodeTable = makeDecodeTable();
+const std::array<int, 256> decodeTable = makeDecodeTable();
 
 } // namespace
 
@@ -49,30 +50,52 @@ QByteArray RequestFrame(const QString& message) {
 }
 
 QByteArray DecodeBase64Lenient(const QByteArray& body) {
-    QByteArray out;
-    out.reserve(body.size() * 3 / 4 + 3);
+    // Written through a pointer: appending byte by byte took most of a poll's decoding time.
+    QByteArray out(body.size() * 3 / 4 + 3, Qt::Uninitialized);
+    char* next = out.data();
+    const auto put = [&next](quint32 bits, int shift) {
+        *next++ = static_cast<char>((bits >> shift) & 0xFF);
+    };
+    const auto* in = reinterpret_cast<const unsigned char*>(body.constData());
+    const auto* const end = in + body.size();
     quint32 bits = 0;
     int count = 0;
-    for (char c : body) {
+    while (in < end) {
+        // Four alphabet characters in a row, the common case, make three bytes at once.
+        if (count == 0 && end - in >= 4) {
+            const int a = decodeTable[in[0]];
+            const int b = decodeTable[in[1]];
+            const int c = decodeTable[in[2]];
+            const int d = decodeTable[in[3]];
+            if ((a | b | c | d) >= 0) {
+                const auto group = static_cast<quint32>(a << 18 | b << 12 | c << 6 | d);
+                put(group, 16);
+                put(group, 8);
+                put(group, 0);
+                in += 4;
+                continue;
+            }
+        }
         // Bytes above 0x7F become U+FFFD when read as 7-bit text: outside the alphabet too.
-        const qint8 value = decodeTable[static_cast<unsigned char>(c)];
+        const int value = decodeTable[*in++];
         if (value < 0)
             continue;
         bits = (bits << 6) | static_cast<quint32>(value);
         if (++count == 4) {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
+            put(bits, 16);
+            put(bits, 8);
+            put(bits, 0);
             bits = 0;
             count = 0;
         }
     }
     if (count == 2) {
-        out += static_cast<char>((bits >> 4) & 0xFF);
+        put(bits, 4);
     } else if (count == 3) {
-        out += static_cast<char>((bits >> 10) & 0xFF);
-        out += static_cast<char>((bits >> 2) & 0xFF);
+        put(bits, 10);
+        put(bits, 2);
     }
+    out.truncate(next - out.constData());
     return out;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/tfr_main.h"
+#include "board_model.h"
+#include "support/fake_stats_server.h"
+#include "support/pty.h"
+
+/// The connector as it runs in a live game: the real main window, a fake statistics server
+/// on loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
+/// timer handlers themselves (Tick), so nothing waits for a real interval.
+class ConnectorRun : public ::testing::Test {
+public:
+    ConnectorRun();
+    ~ConnectorRun() override;
+
+    /// Lisquor.ini (in the test's folder unless told) with the board as the only port.
+    QString WriteSettings(const QByteArray& extra = {}, const QString& path = {});
+    /// Creates the main window with the given settings file.
+    void OpenWindow(const QString& settingsPath);
+    /// Connects to the server with auto-connect checked, as the operator would.
+    void Connect();
+    /// Opens the window on WriteSettings() and connects.
+    void StartConnected();
+
+    /// Serves the moment of the game that the server gives out from now on.
+    void ServeMoment(int tick);
+    /// Runs the handler of each timer that is running, as its interval would, and returns
+    /// how long the longest one took in milliseconds.
+    qint64 Tick();
+    /// Ticks until the link is up again (at most `attempts` reconnects), then polls `polls`
+    /// times more.
+    void Recover(int attempts = 3, int polls = 3);
+
+    /// The board as it stands after everything it received so far.
+    const BoardModel& Board();
+    /// The board a fresh start would show now: what the operator's refresh writes.
+    BoardModel BoardAfterRefresh();
+
+    /// The scoreboard's device vanishes; a new one appears behind the same path later.
+    void UnplugBoard();
+    void PlugInNewBoard();
+
+    QString startDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    QString boardPath = folder.filePath(QStringLiteral("scoreboard"));
+    std::unique_ptr<PseudoTerminal> board;
+    std::unique_ptr<FakeStatsServer> server = std::make_unique<FakeStatsServer>();
+    int playersPerTeam = 12;
+    QStringList errors;
+    std::unique_ptr<Tfr_main> window;
+
+private:
+    BoardModel shown_;
+};

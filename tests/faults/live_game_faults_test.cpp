@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QSerialPort>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "connector_run.h"
+#include "game_moments.h"
+#include "link/frame_codec.h"
+#include "link/server_link.h"
+#include "support/event_waits.h"
+
+namespace {
+
+class LiveGameFaults;
+
+/// One fault that strikes while a game is running, and how the connector must come through.
+struct LiveGameFault {
+    std::string name;
+    std::function<void(LiveGameFaults&)> strike;
+    std::function<void(LiveGameFaults&)> clear;
+    /// Data ticks while the fault lasts.
+    int ticks = 1;
+    /// No handler may take longer than maxHandlerMs; one that ends before minHandlerMs
+    /// shows that the fault did not bite.
+    qint64 maxHandlerMs = 2500;
+    qint64 minHandlerMs = 0;
+    /// Whether nothing new reaches the board while the fault lasts.
+    bool boardWaits = true;
+    /// Lines lost at the port are sent again only after a reset: the operator's refresh.
+    bool refreshAfterwards = false;
+    bool strikesBeforeTheFirstPoll = false;
+    int playersPerTeam = 12;
+};
+
+void PrintTo(const LiveGameFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class LiveGameFaults : public ConnectorRun, public ::testing::WithParamInterface<LiveGameFault> {
+public:
+    /// Another program that holds the board's port.
+    std::unique_ptr<QSerialPort> otherProgram;
+};
+
+// The server answers every data request with this reply, the other messages as usual.
+void AnswerPollsWith(ConnectorRun& run, const FakeReply& reply) {
+    run.server->setScript([reply](const QString& message, int) {
+        if (message == ServerMessages::Data)
+            return reply;
+        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+    });
+}
+
+void AnswerAsUsual(ConnectorRun& run) {
+    run.server->setScript({});
+}
+
+QByteArray RawFrame(const QByteArray& utf8) {
+    return EncodeFrameBody(utf8) + "#\r\n";
+}
+
+QString WithPointsNotANumber(QString document, const QString& playerCode) {
+    const qsizetype player = document.indexOf(QStringLiteral("<PLYRCD>") + playerCode);
+    const qsizetype from = document.indexOf(QStringLiteral("<PNTS>"), player) + 6;
+    const qsizetype to = document.indexOf(QStringLiteral("</PNTS>"), from);
+    return document.replace(from, to - from, QString::fromUtf8("zwölf"));
+}
+
+QString WithRoot(QString document, const QString& root) {
+    return document.replace(QStringLiteral("dsTV>"), root + u'>');
+}
+
+void WaitUntilTheLinkIsGone(ConnectorRun& run) {
+    // The server closes in its own thread; a poll must not race it. No event loop here: it
+    // would run the window's real timers.
+    QElapsedTimer clock;
+    clock.start();
+    while (run.window->TCP.Connected() && clock.elapsed() < 2000)
+        QThread::msleep(10);
+}
+
+// The device stops taking bytes and its buffer is full, as a stalled board leaves it.
+void StallBoard(ConnectorRun& run) {
+    run.board->StopReading();
+    QThread::msleep(50); // a read under way ends first
+    const int device = ::open(QFile::encodeName(run.board->DevicePath()).constData(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(device, 0);
+    // Big pieces first, then single bytes: the device refuses a piece it has no room for
+    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
+    // a moment later, making room again: fill until a pause makes none.
+    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
+        filled = 0;
+        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
+            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
+            while (::write(device, filler.constData(), piece) > 0)
+                filled += filler.size();
+        }
+    }
+    ::close(device);
+}
+
+const LiveGameFault faults[] = {
+    {.name = "ServerRefuses",
+     .strike =
+         [](ConnectorRun& run) {
+             run.server->dropConnection();
+             WaitUntilTheLinkIsGone(run);
+             run.window->Edit_Port->setText(QString::number(ClosedLoopbackPort()));
+         },
+     .clear =
+         [](ConnectorRun& run) {
+             run.window->Edit_Port->setText(QString::number(run.server->port()));
+         },
+     .ticks = 2},
+    {.name = "ServerAcceptsAndCloses",
+     .strike =
+         [](ConnectorRun& run) {
+             run.server->setCloseOnAccept(true);
+             run.server->dropConnection();
+             WaitUntilTheLinkIsGone(run);
+         },
+     .clear = [](ConnectorRun& run) { run.server->setCloseOnAccept(false); },
+     .ticks = 2},
+    {.name = "ServerNeverAnswers",
+     .strike = [](ConnectorRun& run) { AnswerPollsWith(run, FakeReply{}); },
+     .clear = AnswerAsUsual,
+     .minHandlerMs = 900},
+    {.name = "ServerAnswersLate",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run,
+                             {.bytes = FakeStatsServer::Frame(GameMoment(2)), .delayMs = 1500});
+         },
+     .clear = AnswerAsUsual,
+     .minHandlerMs = 900},
+    {.name = "ServerTricklesTheReplyOverSeconds",
+     .strike =
+         [](ConnectorRun& run) {
+             const QByteArray frame = FakeStatsServer::Frame(GameMoment(2));
+             AnswerPollsWith(run, {.bytes = frame,
+                                   .chunkSize = static_cast<int>(frame.size() / 8 + 1),
+                                   .chunkDelayMs = 400});
+         },
+     .clear = AnswerAsUsual,
+     .maxHandlerMs = 8 * 400 + 2500,
+     .minHandlerMs = 7 * 400,
+     .boardWaits = false},
+    {.name = "ServerSendsMoreThanTheReplyLimit",
+     .strike =
+         [](ConnectorRun& run) { AnswerPollsWith(run, {.bytes = QByteArray(99999999 + 1, 'A')}); },
+     .clear =
+         [](ConnectorRun& run) {
+             // The surplus stays buffered on this connection: only a new one gets past it.
+             AnswerAsUsual(run);
+             run.server->dropConnection();
+         },
+     .maxHandlerMs = 10000},
+    {.name = "ServerSendsInvalidBase64",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = "%%%% <dsTV> ~~~~ \xC3\xA4\xC3\xB6 ////#\r\n"});
+         },
+     .clear = AnswerAsUsual},
+    {.name = "ServerSendsInvalidUtf8",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = RawFrame(GameMoment(2).toUtf8().replace(
+                                       "Kr\xC3\xA4herwald", "Kr\xE4herwald"))});
+         },
+     .clear = AnswerAsUsual},
+    {.name = "ServerSendsTextThatIsNotXml",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
+                                       QStringLiteral("Spielstand folgt & <gleich"))});
+         },
+     .clear = AnswerAsUsual},
+    {.name = "ServerSendsADocumentWithAnotherRoot",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
+                                       WithRoot(GameMoment(2), QStringLiteral("DSTV")))});
+         },
+     .clear = AnswerAsUsual},
+    {.name = "ServerSendsPointsThatAreNotANumber",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(WithPointsNotANumber(
+                                       GameMoment(2), QStringLiteral("OES03")))});
+         },
+     .clear = AnswerAsUsual},
+    {.name = "ServerClosesMidReply",
+     .strike =
+         [](ConnectorRun& run) {
+             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(GameMoment(2)).left(300),
+                                   .closeAfter = true});
+         },
+     .clear = AnswerAsUsual,
+     .ticks = 2},
+    {.name = "ServerRestartsMidGame",
+     .strike = [](ConnectorRun& run) { run.server.reset(); },
+     .clear =
+         [](ConnectorRun& run) {
+             run.server = std::make_unique<FakeStatsServer>();
+             run.window->Edit_Port->setText(QString::number(run.server->port()));
+         },
+     .ticks = 2},
+    {.name = "BoardIsUnpluggedAndPluggedInAgain",
+     .strike = [](ConnectorRun& run) { run.UnplugBoard(); },
+     .clear = [](ConnectorRun& run) { run.PlugInNewBoard(); },
+     .ticks = 2},
+    {.name = "BoardPortIsHeldByAnotherProgram",
+     .strike =
+         [](LiveGameFaults& run) {
+             run.otherProgram = std::make_unique<QSerialPort>(run.boardPath);
+             ASSERT_TRUE(run.otherProgram->open(QIODevice::ReadWrite));
+         },
+     .clear = [](LiveGameFaults& run) { run.otherProgram.reset(); },
+     .ticks = 2,
+     .refreshAfterwards = true,
+     .strikesBeforeTheFirstPoll = true},
+    // Full teams and a tick in which one player scores: the poll writes a single line.
+    {.name = "BoardStopsReading",
+     .strike = StallBoard,
+     .clear = [](ConnectorRun& run) { run.board->ResumeReading(); },
+     .maxHandlerMs = 1500,
+     .minHandlerMs = 450,
+     .refreshAfterwards = true,
+     .playersPerTeam = 14},
+    {.name = "SavedReplyCannotBeWritten",
+     .strike =
+         [](ConnectorRun& run) {
+             QDir::setCurrent(run.folder.path());
+             run.window->CheckBox_XML->setChecked(true);
+             // A folder in its place: not even root can write the file.
+             ASSERT_TRUE(QDir(run.folder.path()).mkdir(QStringLiteral("Mondrel.xml")));
+         },
+     .clear =
+         [](ConnectorRun& run) {
+             ASSERT_TRUE(QDir(run.folder.path()).rmdir(QStringLiteral("Mondrel.xml")));
+         }},
+};
+
+} // namespace
+
+TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
+    const LiveGameFault& fault = GetParam();
+    playersPerTeam = fault.playersPerTeam;
+    ServeMoment(1);
+    StartConnected();
+    if (!fault.strikesBeforeTheFirstPoll)
+        Tick();
+    const BoardModel before = Board();
+
+    ServeMoment(2);
+    fault.strike(*this);
+    for (int tick = 0; tick < fault.ticks; ++tick) {
+        const qint64 ms = Tick();
+        EXPECT_LE(ms, fault.maxHandlerMs) << "tick " << tick << " during the fault";
+        EXPECT_GE(ms, fault.minHandlerMs) << "tick " << tick << " during the fault";
+    }
+    if (fault.boardWaits) {
+        EXPECT_EQ(Board(), before) << "the board changed while the fault lasted";
+    }
+
+    fault.clear(*this);
+    ServeMoment(3);
+    Recover();
+    if (fault.refreshAfterwards)
+        window->Button_RefreshClick();
+    const BoardModel recovered = Board();
+    EXPECT_EQ(recovered.size(), 2u * 14u + 2u);
+    EXPECT_EQ(recovered, BoardAfterRefresh());
+}
+
+INSTANTIATE_TEST_SUITE_P(, LiveGameFaults, ::testing::ValuesIn(faults),
+                         [](const auto& info) { return info.param.name; });

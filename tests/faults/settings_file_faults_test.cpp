@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "connector_run.h"
+
+namespace {
+
+// A folder in which nobody can create a file, root included: no write permission, and for
+// root, who ignores it, the immutable attribute (where the file system has one).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(QString path) : path_(std::move(path)) {
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        if (!RefusesNewFiles())
+            immutable_ = SetImmutable(true);
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_)
+            SetImmutable(false);
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool RefusesNewFiles() const {
+        QFile probe(path_ + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    bool SetImmutable(bool on) const {
+        const int folder = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(folder);
+        return done;
+    }
+
+    QString path_;
+    bool immutable_ = false;
+};
+
+// Bytes of every value, line ends and NULs among them, the same at every run.
+QByteArray Garbage(qsizetype size, unsigned seed) {
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+class SettingsFileFaults;
+
+/// A settings file that is not as the program left it.
+struct SettingsFileFault {
+    std::string name;
+    /// Writes the file and sets settingsPath; may skip the test.
+    std::function<void(SettingsFileFaults&)> prepare;
+    /// Closing must report that the settings could not be written.
+    bool writeFails = false;
+};
+
+void PrintTo(const SettingsFileFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class SettingsFileFaults : public ConnectorRun,
+                           public ::testing::WithParamInterface<SettingsFileFault> {
+public:
+    QString settingsPath;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+};
+
+const SettingsFileFault settingsFaults[] = {
+    {.name = "InAReadOnlyFolder",
+     .prepare =
+         [](SettingsFileFaults& run) {
+             const QString folder = run.folder.filePath(QStringLiteral("readonly"));
+             ASSERT_TRUE(QDir().mkdir(folder));
+             run.settingsPath = run.WriteSettings({}, folder + QStringLiteral("/Lisquor.ini"));
+             run.readOnly = std::make_unique<ReadOnlyFolder>(folder);
+             if (!run.readOnly->RefusesNewFiles())
+                 GTEST_SKIP() << "this file system lets root write into any folder";
+         },
+     .writeFails = true},
+    {.name = "Damaged",
+     .prepare =
+         [](SettingsFileFaults& run) {
+             run.settingsPath = run.WriteSettings(
+                 Garbage(64 * 1024, 7) +
+                 "\n[connections]\ninterval=99999999999\nxml=yes\n[settings\nnames=\x80\x81\n" +
+                 Garbage(64 * 1024, 8));
+         }},
+    {.name = "Huge",
+     .prepare =
+         [](SettingsFileFaults& run) {
+             QByteArray history = "[history]\n";
+             for (int poll = 0; poll < 25000; ++poll)
+                 history += "poll" + QByteArray::number(poll) + "=Spielstand 61:58, Viertel 3\n";
+             run.settingsPath = run.WriteSettings(history);
+         }},
+};
+
+} // namespace
+
+TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsWhatWasKept) {
+    const SettingsFileFault& fault = GetParam();
+    fault.prepare(*this);
+    if (IsSkipped())
+        return;
+    QFile settings(settingsPath);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray original = settings.readAll();
+    settings.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    OpenWindow(settingsPath);
+    const qint64 startMs = clock.elapsed();
+    Connect();
+    ServeMoment(1);
+    Tick();
+    const BoardModel firstPoll = Board();
+    EXPECT_EQ(firstPoll.size(), 2u * 14u + 2u);
+    EXPECT_EQ(firstPoll, BoardAfterRefresh());
+
+    clock.restart();
+    window->close();
+    const qint64 closeMs = clock.elapsed();
+    window.reset();
+    readOnly.reset();
+    RecordProperty("start_ms", static_cast<int>(startMs));
+    RecordProperty("close_ms", static_cast<int>(closeMs));
+    EXPECT_LT(startMs, 5000);
+    EXPECT_LT(closeMs, 5000);
+
+    OpenWindow(settingsPath);
+    if (fault.writeFails) {
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().contains(QStringLiteral("Lisquor.ini")))
+            << errors.front().toStdString();
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_EQ(settings.readAll(), original) << "a failed write must leave the file alone";
+    } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(window->Edit_Port->text(), QString::number(server->port()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SettingsFileFaults, ::testing::ValuesIn(settingsFaults),
+                         [](const auto& info) { return info.param.name; });

@@ -1,0 +1,42 @@
+// One poll's extraction and output on arbitrary reply text. The snapshot is carried from one
+// input to the next, as it is from poll to poll, so merges into a filled snapshot are covered.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "board/board_output.h"
+#include "board/scoreboard_port.h"
+#include "common/int_conversion.h"
+#include "game/reply_extraction.h"
+#include "game/snapshot.h"
+
+namespace {
+
+class DiscardingPort : public ScoreboardPort {
+public:
+    bool Connected() const override { return true; }
+    bool Connect() override { return true; }
+    void SendString(const QByteArray&) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static TXMLData snapshot;
+    static DiscardingPort port;
+    static BoardWriter writer(port, [] {});
+    const QString reply =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    try {
+        // Saving stays off: the fuzzer must not write files.
+        const ReplyOutcome outcome = ApplyReply(snapshot, reply, ReplySaving{});
+        if (outcome.proceed)
+            writer.WritePoll(snapshot, outcome.TeamFoulsChanged,
+                             static_cast<std::int32_t>(size % 8));
+    } catch (const ConversionError&) {
+        // A PNTS or CM value that is not a number ends the poll; the snapshot keeps the rest.
+    }
+    return 0;
+}

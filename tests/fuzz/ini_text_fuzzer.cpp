@@ -1,0 +1,65 @@
+// The INI rules on arbitrary text: parse, read the connector's keys, set a value. Input is
+// the text, optionally followed by NUL-separated section, key and value to set. When those
+// are plain names and a plain value, reading the key back must give the value.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "settings/ini_text.h"
+
+namespace {
+
+bool isPlainName(const QString& name, QStringView forbidden) {
+    if (name.isEmpty() || name.front() <= u' ' || name.back() <= u' ')
+        return false;
+    if (name.front() == u';' || name.front() == u'#' || name.front() == u'[')
+        return false;
+    for (QChar c : name) {
+        if (c == u'\r' || c == u'\n' || forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool isPlainValue(const QString& value) {
+    if (value.size() > MaxIniValueLength || value.contains(u'\r') || value.contains(u'\n'))
+        return false;
+    if (!value.isEmpty() && (value.front() <= u' ' || value.back() <= u' '))
+        return false;
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                        value.back() == value.front();
+    return !quoted;
+}
+
+QString partOr(const QList<QByteArray>& parts, qsizetype index, const char* fallback) {
+    return QString::fromUtf8(index < parts.size() ? parts[index] : QByteArray(fallback));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QList<QByteArray> parts = input.split('\0');
+    const QByteArray& text = parts.front();
+
+    for (const IniLine& line : ParseIniLines(text)) {
+        if (line.begin > line.end || line.end > line.next || line.next > text.size())
+            std::abort();
+    }
+    for (const char* key : {"hub", "port", "com"})
+        FindIniValue(text, u"connections", QString::fromLatin1(key));
+    HasIniSection(text, u"dialog");
+
+    const QString section = partOr(parts, 1, "connections");
+    const QString key = partOr(parts, 2, "hub");
+    const QString value = partOr(parts, 3, "127.0.0.1");
+    const QByteArray changed = SetIniValue(text, section, key, value);
+    if (isPlainName(section, u"]") && isPlainName(key, u"=") && isPlainValue(value) &&
+        FindIniValue(changed, section, key) != value)
+        std::abort();
+    return 0;
+}
