@@ -73,7 +73,22 @@ struct AnsiText::Converter {
 AnsiText::AnsiText() = default;
 AnsiText::~AnsiText() = default;
 
+namespace {
+
+// Windows-1252 holds ASCII and U+00A0..U+00FF (umlauts, sharp s) at their Latin-1 places.
+bool SameInLatin1AndCodePage(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code < 0x80 || (code >= 0xA0 && code <= 0xFF);
+    });
+}
+
+} // namespace
+
 QByteArray AnsiText::Encode(const QString& text) {
+    // Most lines need no conversion at all; iconv is the expensive part of a poll.
+    if (SameInLatin1AndCodePage(text))
+        return text.toLatin1();
     // Set up at first use, so that a system without the code page still starts.
     if (!converter_)
         converter_ = std::make_unique<Converter>();

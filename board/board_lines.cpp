@@ -2,15 +2,17 @@
 
 namespace {
 
-const QString homeRowCommand = QStringLiteral("\x1B` 0");
-const QString guestRowCommand = QStringLiteral("\x1B"
-                                               "a 0");
+const char homeRowCommand[] = "\x1B` 0";
+const char guestRowCommand[] = "\x1B"
+                               "a 0";
 
 // Values up to 9 get a space in front so that the usual field is two characters wide;
 // longer values are written whole, never cut.
-QString TwoWide(std::int32_t value) {
-    const QString digits = QString::number(value);
-    return value <= 9 ? QLatin1Char(' ') + digits : digits;
+QByteArray TwoWide(std::int32_t value) {
+    QByteArray digits = QByteArray::number(value);
+    if (value <= 9)
+        digits.prepend(' ');
+    return digits;
 }
 
 // Text from the statistics server must not be able to end a line early or start a command
@@ -46,10 +48,18 @@ QByteArray NameField(const QString& spelledName, AnsiText& ansi) {
 
 QByteArray PlayerLine(BoardTeam team, const TPlayer& row, int boardRow, const QString& spelledName,
                       AnsiText& ansi) {
-    const QString head = (team == BoardTeam::Home ? homeRowCommand : guestRowCommand) +
-                         JerseyField(row.Nr) + QString::number(row.Fouls) + TwoWide(row.Score) +
-                         (row.Active ? QLatin1Char('1') : QLatin1Char('0')) + TwoWide(boardRow);
-    return ansi.Encode(head) + NameField(spelledName, ansi) + '\r';
+    // Built as bytes: only the texts from the server need the code-page conversion.
+    QByteArray line;
+    line.reserve(32);
+    line += team == BoardTeam::Home ? homeRowCommand : guestRowCommand;
+    line += ansi.Encode(JerseyField(row.Nr));
+    line += QByteArray::number(row.Fouls);
+    line += TwoWide(row.Score);
+    line += row.Active ? '1' : '0';
+    line += TwoWide(boardRow);
+    line += NameField(spelledName, ansi);
+    line += '\r';
+    return line;
 }
 
 QByteArray TeamFoulLine(BoardTeam team, std::int32_t fouls) {

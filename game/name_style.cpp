@@ -51,7 +51,7 @@ QString FormatPlayerName(const QString& name, std::int32_t style) {
     const NameParts parts = splitName(name);
     if (parts.first.isEmpty() && parts.last.isEmpty())
         return {};
-    const QString result = TrimControls(compose(parts, style));
+    QString result = TrimControls(compose(parts, style));
     // Styles that only add punctuation around missing parts leave nothing worth showing.
     if (result == u"," || result == u"." || result == u",.")
         return {};

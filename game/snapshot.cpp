@@ -20,10 +20,11 @@ void PrintTo(const TPlayer& row, std::ostream* os) {
 }
 
 void PrintTo(const TXMLData& data, std::ostream* os) {
-    *os << "{Home \"" << data.TeamHomeName.toStdString() << "\"/\"" << data.TeamHomeCode.toStdString()
-        << "\" " << data.TeamHomeScore << " fouls " << data.TeamHomeFouls << "; Guest \""
-        << data.TeamGuestName.toStdString() << "\"/\"" << data.TeamGuestCode.toStdString() << "\" "
-        << data.TeamGuestScore << " fouls " << data.TeamGuestFouls << "; rows:";
+    *os << "{Home \"" << data.TeamHomeName.toStdString() << "\"/\""
+        << data.TeamHomeCode.toStdString() << "\" " << data.TeamHomeScore << " fouls "
+        << data.TeamHomeFouls << "; Guest \"" << data.TeamGuestName.toStdString() << "\"/\""
+        << data.TeamGuestCode.toStdString() << "\" " << data.TeamGuestScore << " fouls "
+        << data.TeamGuestFouls << "; rows:";
     for (const TPlayer& row : data.Player) {
         *os << "\n  ";
         PrintTo(row, os);
