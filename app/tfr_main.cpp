@@ -107,7 +107,9 @@ void Tfr_main::DisconnectBranch() {
     try {
         CloseLink(TCP);
     } catch (const std::exception&) {
-        // The goodbye is best effort; the operator's disconnect stands.
+        // The goodbye is best effort; the operator's disconnect stands, so the link is
+        // closed all the same: left open, it would refuse every later connect attempt.
+        DropLink();
     }
     Button_Connect->setText(textConnect);
 }
@@ -163,7 +165,15 @@ void Tfr_main::GetData() {
         return;
     }
     TCP.SetMaxLineLength(pollReplyLimit);
-    const QString reply = ExchangeMessage(TCP, ServerMessages::Data);
+    QString reply;
+    try {
+        reply = ExchangeMessage(TCP, ServerMessages::Data);
+    } catch (const LineLengthError&) {
+        // The surplus stays buffered and would fail every later poll on this connection:
+        // close it, so that the next tick finds the link down and a new connection starts.
+        DropLink();
+        throw;
+    }
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
     // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
@@ -175,6 +185,11 @@ void Tfr_main::GetData() {
     if (!outcome.proceed)
         return;
     WriteBoard(outcome);
+}
+
+void Tfr_main::DropLink() {
+    TCP.CloseGracefully();
+    TCP.Disconnect(); // a connection marked closed is shut without the disconnected event
 }
 
 void Tfr_main::FormClose() {

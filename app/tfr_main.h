@@ -76,6 +76,7 @@ private:
     void ConnectBranch();
     void DisconnectBranch();
     void ShowDisconnected();
+    void DropLink();
 
     // Settings file (tfr_main_settings.cpp).
     void ReadSettings();

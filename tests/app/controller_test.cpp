@@ -184,6 +184,21 @@ TEST_F(ControllerTest, TheOperatorsDisconnectSaysGoodbyeAndStopsBothTimers) {
     EXPECT_FALSE(window->TCP.Connected());
 }
 
+TEST_F(ControllerTest, AGarbledAnswerToTheGoodbyeStillLeavesTheLinkClosed) {
+    server.setScript([](const QString& message, int) {
+        if (message == ServerMessages::Disconnect)
+            return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"};
+        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+    });
+    connectToServer();
+    window->Button_ConnectClick(); // the goodbye fails at its reply
+    EXPECT_EQ(window->Button_Connect->text(), verbinden);
+    EXPECT_FALSE(window->TCP.Connected());
+    window->Button_ConnectClick();
+    EXPECT_EQ(window->Button_Connect->text(), trennen) << "the operator can connect again";
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
 TEST_F(ControllerTest, ClosingTheWindowWhileConnectedSaysGoodbye) {
     connectToServer();
     window->close();

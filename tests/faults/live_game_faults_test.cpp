@@ -161,12 +161,10 @@ const LiveGameFault faults[] = {
     {.name = "ServerSendsMoreThanTheReplyLimit",
      .strike =
          [](ConnectorRun& run) { AnswerPollsWith(run, {.bytes = QByteArray(99999999 + 1, 'A')}); },
-     .clear =
-         [](ConnectorRun& run) {
-             // The surplus stays buffered on this connection: only a new one gets past it.
-             AnswerAsUsual(run);
-             run.server->dropConnection();
-         },
+     // The connector closes a connection whose reply overran the limit; the next tick
+     // finds the link down and a new connection gets past the surplus.
+     .clear = AnswerAsUsual,
+     .ticks = 2,
      .maxHandlerMs = 10000},
     {.name = "ServerSendsInvalidBase64",
      .strike =
