@@ -6,22 +6,11 @@
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
+#include "tests/support/discarding_port.h"
 
 namespace {
 
 constexpr int playersPerTeam = 12;
-
-// Takes every line as the port driver would, without the line time.
-class DiscardingPort : public ScoreboardPort {
-public:
-    bool Connected() const override { return true; }
-    bool Connect() override { return true; }
-    void SendString(const QByteArray& bytes) override {
-        ++lines;
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    long lines = 0;
-};
 
 QString element(const char* name, const QString& value) {
     return QStringLiteral("      <%1>%2</%1>\r\n").arg(QString::fromLatin1(name), value);

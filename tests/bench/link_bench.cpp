@@ -11,27 +11,15 @@
 #include <QString>
 
 #include "board/board_output.h"
-#include "board/scoreboard_port.h"
 #include "common/text_trim.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "tests/faults/game_moments.h"
+#include "tests/support/discarding_port.h"
 
 namespace {
-
-// Takes every line as the port driver would, without the line time.
-class DiscardingPort : public ScoreboardPort {
-public:
-    bool Connected() const override { return true; }
-    bool Connect() override { return true; }
-    void SendString(const QByteArray& bytes) override {
-        ++lines;
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    long lines = 0;
-};
 
 // Replies a simulated game served: 12 players a team, names with umlauts.
 QString sampleReply(const char* name) {

@@ -6,19 +6,12 @@
 #include <QString>
 
 #include "board/board_output.h"
-#include "board/scoreboard_port.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "game_moments.h"
+#include "tests/support/discarding_port.h"
 
 namespace {
-
-class DiscardingPort : public ScoreboardPort {
-public:
-    bool Connected() const override { return true; }
-    bool Connect() override { return true; }
-    void SendString(const QByteArray&) override {}
-};
 
 // A hundred thousand polls; the sanitizers slow each poll tenfold, and a tenth of the game
 // still goes through every pairing of the teams' sizes many times.

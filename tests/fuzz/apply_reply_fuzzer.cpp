@@ -7,21 +7,10 @@
 #include <QString>
 
 #include "board/board_output.h"
-#include "board/scoreboard_port.h"
 #include "common/int_conversion.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-
-namespace {
-
-class DiscardingPort : public ScoreboardPort {
-public:
-    bool Connected() const override { return true; }
-    bool Connect() override { return true; }
-    void SendString(const QByteArray&) override {}
-};
-
-} // namespace
+#include "tests/support/discarding_port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TXMLData snapshot;
