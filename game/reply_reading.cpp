@@ -1,7 +1,6 @@
 #include "game/reply_reading.h"
 
 #include "common/int_conversion.h"
-#include "common/text_trim.h"
 
 namespace {
 
@@ -14,6 +13,23 @@ QString firstTextNode(pugi::xml_node child) {
     for (pugi::xml_node node = child.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata)
             return QString::fromUtf8(node.value());
+    }
+    return {};
+}
+
+// As firstTextNode, trimmed of 0x00-0x20 before the conversion: in UTF-8 those bytes stand
+// only for those characters, and a poll converts one text fewer per value.
+QString trimmedFirstTextNode(pugi::xml_node child) {
+    for (pugi::xml_node node = child.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_pcdata)
+            continue;
+        const char* begin = node.value();
+        const char* end = begin + std::strlen(begin);
+        while (begin < end && static_cast<unsigned char>(*begin) <= 0x20)
+            ++begin;
+        while (end > begin && static_cast<unsigned char>(end[-1]) <= 0x20)
+            --end;
+        return QString::fromUtf8(begin, end - begin);
     }
     return {};
 }
@@ -39,7 +55,7 @@ pugi::xml_node FindChild(pugi::xml_node section, const char* name) {
 QString TrimmedText(pugi::xml_node child, const QString& fallback) {
     if (!child)
         return fallback;
-    return TrimControls(firstTextNode(child));
+    return trimmedFirstTextNode(child);
 }
 
 QString ChildText(pugi::xml_node section, const char* name, const QString& fallback) {
