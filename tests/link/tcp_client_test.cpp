@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
-#include <QTcpServer>
 
 #include "link/frame_codec.h"
 #include "link/server_link.h"
