@@ -1,5 +1,17 @@
 #include "app/end_on_signal.h"
 
+#include <QApplication>
+
+#ifdef Q_OS_WIN
+
+// Windows sends a windowed program no such signals; the end of a session reaches Qt as a
+// message of its own.
+EndOnSignal::EndOnSignal(QObject* parent) : QObject(parent) {}
+EndOnSignal::~EndOnSignal() = default;
+void EndOnSignal::drain() {}
+
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -7,7 +19,6 @@
 
 #include <stdexcept>
 
-#include <QApplication>
 #include <QSocketNotifier>
 
 namespace {
@@ -55,3 +66,5 @@ void EndOnSignal::drain() {
     // Every window, so that an open error box cannot keep a stopping service alive.
     QApplication::closeAllWindows();
 }
+
+#endif
