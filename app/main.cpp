@@ -1,20 +1,44 @@
+#include <cstdio>
+
 #include <QApplication>
 
+#include "app/command_line.h"
+#include "app/end_on_signal.h"
+#include "app/headless.h"
 #include "app/tfr_main.h"
 #include "app/version.h"
+#include "settings/settings_location.h"
 #include "ui/tfr_names.h"
 
 Tfr_main* fr_main = nullptr;
 Tfr_names* fr_names = nullptr;
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // Read before the application exists: help and version need no display.
+    QStringList arguments;
+    for (int at = 1; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+    const StartRequest start = AnswerCommandLine(arguments);
+    std::fputs(start.output.toUtf8().constData(), stdout);
+    std::fputs(start.errorOutput.toUtf8().constData(), stderr);
+    if (start.exitCode)
+        return *start.exitCode;
+
+    // Only the program name: a settings path must never be read as one of Qt's options.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mondrel Connector"));
     QApplication::setApplicationVersion(QStringLiteral(MONDREL_VERSION_TEXT));
+    const EndOnSignal endOnSignal;
+
+    ConnectorEnvironment environment{
+        start.settingsPath.isEmpty() ? DefaultSettingsPath() : start.settingsPath, {}};
+    if (RunsWithoutScreen())
+        environment.showError = PrintError;
 
     // The main window's create handler, with a possible start-up connect, runs to its end
     // before the dialog exists, so nothing it starts can reach the dialog.
-    fr_main = new Tfr_main();
+    fr_main = new Tfr_main(std::move(environment));
     fr_main->setAttribute(Qt::WA_DeleteOnClose);
 
     // The dialog belongs to the main window and ends with it; it stays hidden until asked for.

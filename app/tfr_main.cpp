@@ -12,6 +12,7 @@
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
 #include "link/server_link.h"
+#include "settings/settings_location.h"
 #include "ui/choice_box.h"
 
 namespace {
@@ -45,7 +46,7 @@ Tfr_main::~Tfr_main() = default;
 QString Tfr_main::SettingsPath() const {
     if (!environment_.settingsPath.isEmpty())
         return environment_.settingsPath;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lisquor.ini"));
+    return DefaultSettingsPath();
 }
 
 QString Tfr_main::GetAppVersion() const {

@@ -19,7 +19,7 @@ class Tfr_names;
 
 /// What the main window takes from outside, so that tests can hand in their own.
 struct ConnectorEnvironment {
-    /// Full path of "Lisquor.ini"; empty means beside the program file.
+    /// Full path of "Lisquor.ini"; empty means the default place (DefaultSettingsPath).
     QString settingsPath;
     /// How an error that leaves an unguarded handler reaches the operator; empty means the
     /// modal error box.

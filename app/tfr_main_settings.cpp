@@ -1,6 +1,8 @@
 #include "app/tfr_main.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "settings/connector_settings.h"
@@ -36,6 +38,8 @@ void Tfr_main::WriteSettings() {
         .x = pos().x(),
         .y = pos().y(),
     };
+    // The user's configuration folder may not exist before the first save.
+    QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     IniFile file(SettingsPath());
     WriteConnectorSettings(file, settings);
 }

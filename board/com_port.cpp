@@ -53,17 +53,21 @@ bool ComPort::Connect() {
     if (port_.isOpen())
         CloseLostDevice(); // its queued close has not run yet
     port_.setPortName(DevicePath());
-    if (!port_.open(QIODevice::ReadWrite))
+    if (!port_.open(QIODevice::ReadWrite)) {
+        RecordOpenFailure();
         return false;
+    }
     // A real board wants both lines on; a pseudo-terminal standing in for it refuses them.
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     if (!port_.clear(QSerialPort::AllDirections)) {
+        RecordOpenFailure();
         port_.close();
         deviceGone_ = false;
         return false;
     }
     port_.clearError();
+    lastOpenFailure_ = {};
     if (lostDevice_) {
         lostDevice_ = false;
         reopenedAfterLoss_ = true;
@@ -97,6 +101,11 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
                 CloseLostDevice();
         },
         Qt::QueuedConnection);
+}
+
+void ComPort::RecordOpenFailure() {
+    lastOpenFailure_ = ExplainOpenFailure(DevicePath(), port_.error(), port_.errorString(),
+                                          InspectDeviceAccess(DevicePath()));
 }
 
 void ComPort::CloseLostDevice() {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "board/port_list.h"
+#include "board/port_open_failure.h"
 #include "board/scoreboard_port.h"
 
 /// The scoreboard's serial port: 9600 bit/s, 8 data bits, no parity, 1 stop bit, no flow
@@ -33,12 +34,16 @@ public:
     /// True once after the port has been opened again following the loss of its device.
     bool TakeReopenedAfterLoss();
 
+    /// Why the last opening failed; kind None once an opening succeeded.
+    const PortOpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
+
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
     SendResult WriteWithGiveUp(const QByteArray& bytes);
     void OnError(QSerialPort::SerialPortError error);
     void CloseLostDevice();
+    void RecordOpenFailure();
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;
@@ -46,4 +51,5 @@ private:
     bool deviceGone_ = false;
     bool lostDevice_ = false;
     bool reopenedAfterLoss_ = false;
+    PortOpenFailure lastOpenFailure_;
 };

@@ -67,9 +67,11 @@ TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
     EXPECT_FALSE(port.Connect());
     EXPECT_FALSE(port.Connect());
     EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::InUse);
 
     holder.close();
     EXPECT_TRUE(port.Connect());
+    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::None);
 }
 
 TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {

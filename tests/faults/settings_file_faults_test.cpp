@@ -10,57 +10,10 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "connector_run.h"
+#include "support/read_only_folder.h"
 
 namespace {
-
-// A folder in which nobody can create a file, root included: no write permission, and for
-// root, who ignores it, the immutable attribute (where the file system has one).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(QString path) : path_(std::move(path)) {
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (!RefusesNewFiles())
-            immutable_ = SetImmutable(true);
-    }
-    ~ReadOnlyFolder() {
-        if (immutable_)
-            SetImmutable(false);
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    bool RefusesNewFiles() const {
-        QFile probe(path_ + QStringLiteral("/probe"));
-        if (!probe.open(QIODevice::WriteOnly))
-            return true;
-        probe.remove();
-        return false;
-    }
-
-private:
-    bool SetImmutable(bool on) const {
-        const int folder = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-        if (folder < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(folder);
-        return done;
-    }
-
-    QString path_;
-    bool immutable_ = false;
-};
 
 // Bytes of every value, line ends and NULs among them, the same at every run.
 QByteArray Garbage(qsizetype size, unsigned seed) {

@@ -79,6 +79,8 @@ TEST_F(StatsServerTest, AnswersEveryMessageOfTheConnectorWithTheDocumentInForce)
     EXPECT_EQ(server->polls(), 2);
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect),
               QStringLiteral("<disconnected/>"));
+    EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("meldet sich ab")))
+        << "the log shows the goodbye";
 }
 
 TEST_F(StatsServerTest, StaysSilentFromTheChosenPollOn) {

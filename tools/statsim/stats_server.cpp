@@ -44,6 +44,8 @@ void StatsConnection::answer(const QString& message) {
     if (kind == RequestKind::Data) {
         ++polls_;
         ++pollCounter_;
+    } else if (kind == RequestKind::Disconnect) {
+        log_(QStringLiteral("%1 meldet sich ab").arg(peer_));
     } else if (kind == RequestKind::Unknown) {
         log_(QStringLiteral("%1: unbekannte Anfrage \"%2\"").arg(peer_, message.left(80)));
     }

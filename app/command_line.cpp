@@ -1,0 +1,129 @@
+#include "app/command_line.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/version.h"
+
+CommandLineError::CommandLineError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+const QString settingsOption = QStringLiteral("settings");
+
+bool takesValue(const QString& name) {
+    return name == settingsOption;
+}
+
+bool isKnown(const QString& name) {
+    return name == QStringLiteral("help") || name == QStringLiteral("version") || takesValue(name);
+}
+
+} // namespace
+
+ConnectorCommandLine ReadCommandLine(const QStringList& arguments) {
+    ConnectorCommandLine commandLine;
+    QStringList given;
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        const QString& word = arguments[at];
+        if (!word.startsWith(u"--") || word.size() == 2)
+            throw CommandLineError(QStringLiteral("Unerwartetes Argument \"%1\"").arg(word));
+        const qsizetype equals = word.indexOf(u'=');
+        const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+        if (!isKnown(name))
+            throw CommandLineError(QStringLiteral("Unbekannte Option \"--%1\"").arg(name));
+        if (given.contains(name))
+            throw CommandLineError(
+                QStringLiteral("Option \"--%1\" ist doppelt angegeben").arg(name));
+        given.append(name);
+        if (!takesValue(name)) {
+            if (equals >= 0)
+                throw CommandLineError(
+                    QStringLiteral("Option \"--%1\" nimmt keinen Wert").arg(name));
+            continue;
+        }
+        QString value;
+        if (equals >= 0)
+            value = word.mid(equals + 1);
+        else if (at + 1 < arguments.size() && !arguments[at + 1].startsWith(u"--"))
+            value = arguments[++at];
+        if (value.isEmpty())
+            throw CommandLineError(
+                QStringLiteral("Option \"--%1\" braucht einen Wert: den Pfad der Einstellungsdatei")
+                    .arg(name));
+        commandLine.settingsPath = value;
+    }
+    // Help wins over version, and both over running.
+    if (given.contains(QStringLiteral("help")))
+        commandLine.action = ConnectorCommandLine::Action::Help;
+    else if (given.contains(QStringLiteral("version")))
+        commandLine.action = ConnectorCommandLine::Action::Version;
+    return commandLine;
+}
+
+QString CheckedSettingsPath(const QString& path) {
+    const QFileInfo file(path);
+    if (file.isDir())
+        throw CommandLineError(
+            QStringLiteral("\"--settings %1\": das ist ein Ordner; erwartet wird eine Datei, "
+                           "etwa %2")
+                .arg(path, QDir(file.absoluteFilePath()).filePath(QStringLiteral("Lisquor.ini"))));
+    return file.absoluteFilePath();
+}
+
+QString VersionLine() {
+    return QStringLiteral("Mondrel Connector " MONDREL_VERSION_TEXT
+                          ".0." MONDREL_BUILD_NUMBER_TEXT);
+}
+
+QString HelpText() {
+    return QStringLiteral(
+        "Aufruf: mondrel-connector [--settings PFAD]\n"
+        "\n"
+        "Fragt den Statistik-Server eines Basketballspiels ab und schreibt, was sich geändert\n"
+        "hat, an die Anzeigetafel am seriellen Anschluss.\n"
+        "\n"
+        "Optionen:\n"
+        "  --settings PFAD  diese Einstellungsdatei statt \"Lisquor.ini\" verwenden; fehlt sie,\n"
+        "                   gelten die Voreinstellungen, und beim Beenden wird sie angelegt\n"
+        "  --version        die Version zeigen\n"
+        "  --help           diese Hilfe zeigen\n"
+        "\n"
+        "Ohne --settings liegt \"Lisquor.ini\" neben dem Programm, wenn sie dort schon liegt\n"
+        "oder der Ordner beschreibbar ist, sonst (und immer bei einem installierten Programm)\n"
+        "im Konfigurationsordner des Benutzers: ~/.config/mondrel-connector/Lisquor.ini.\n"
+        "\n"
+        "Ohne Bildschirm: QT_QPA_PLATFORM=offscreen und \"autoconnect=1\" in den\n"
+        "Einstellungen. SIGTERM, SIGINT und SIGHUP beenden das Programm wie das Schließen\n"
+        "des Fensters: Abmeldung beim Server, Einstellungen gespeichert.\n"
+        "\n"
+        "Rückgabewert 2 bei einem falschen Aufruf.\n");
+}
+
+StartRequest AnswerCommandLine(const QStringList& arguments) {
+    StartRequest request;
+    try {
+        const ConnectorCommandLine commandLine = ReadCommandLine(arguments);
+        switch (commandLine.action) {
+        case ConnectorCommandLine::Action::Help:
+            request.output = HelpText();
+            request.exitCode = 0;
+            break;
+        case ConnectorCommandLine::Action::Version:
+            request.output = VersionLine() + u'\n';
+            request.exitCode = 0;
+            break;
+        case ConnectorCommandLine::Action::Run:
+            if (!commandLine.settingsPath.isEmpty())
+                request.settingsPath = CheckedSettingsPath(commandLine.settingsPath);
+            break;
+        }
+    } catch (const CommandLineError& error) {
+        request.errorOutput =
+            QStringLiteral("mondrel-connector: %1\n\"--help\" zeigt alle Optionen.\n")
+                .arg(QString::fromUtf8(error.what()));
+        request.exitCode = 2;
+    }
+    return request;
+}

@@ -1,0 +1,88 @@
+#include "settings/settings_location.h"
+
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/read_only_folder.h"
+
+namespace {
+
+const QString program = QStringLiteral("/opt/mondrel");
+const QString user = QStringLiteral("/home/anna/.config/mondrel-connector");
+const QString besideProgram = QStringLiteral("/opt/mondrel/Lisquor.ini");
+const QString inUserFolder = QStringLiteral("/home/anna/.config/mondrel-connector/Lisquor.ini");
+
+} // namespace
+
+TEST(SettingsLocation, StaysBesideAPortableProgramAndOtherwiseGoesToTheUsersFolder) {
+    struct Case {
+        bool installed;
+        bool fileThere;
+        bool writable;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, true, true, besideProgram},
+        {false, true, false, besideProgram}, // a portable copy on a read-only medium, as ever
+        {false, false, true, besideProgram},
+        {false, false, false, inUserFolder},
+        {true, true, true, inUserFolder}, // a file left in /usr/bin belongs to nobody
+        {true, false, true, inUserFolder},
+        {true, false, false, inUserFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "installed " << c.installed << ", file there "
+                                          << c.fileThere << ", writable " << c.writable);
+        EXPECT_EQ(ChooseSettingsPath({.programFolder = program,
+                                      .fileBesideProgram = c.fileThere,
+                                      .programFolderWritable = c.writable,
+                                      .installedProgram = c.installed,
+                                      .userConfigFolder = user}),
+                  c.expected);
+    }
+}
+
+TEST(SettingsLocation, SeesTheFileTheFolderAndTheSystemsProgramFolders) {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+
+    SettingsFolders seen = InspectSettingsFolders(folder, user);
+    EXPECT_FALSE(seen.fileBesideProgram);
+    EXPECT_TRUE(seen.programFolderWritable);
+    EXPECT_FALSE(seen.installedProgram);
+    EXPECT_EQ(seen.userConfigFolder, user);
+
+    QFile file(folder + QStringLiteral("/Lisquor.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        const ReadOnlyFolder readOnly(folder);
+        if (!readOnly.RefusesNewFiles())
+            GTEST_SKIP() << "this file system lets root write into any folder";
+        seen = InspectSettingsFolders(folder, user);
+        EXPECT_TRUE(seen.fileBesideProgram);
+        EXPECT_FALSE(seen.programFolderWritable);
+    }
+
+    for (const char* system : {"/usr/bin", "/usr/bin/", "/usr/local/bin"}) {
+        SCOPED_TRACE(system);
+        EXPECT_TRUE(InspectSettingsFolders(QString::fromLatin1(system), user).installedProgram);
+    }
+    EXPECT_FALSE(InspectSettingsFolders(QStringLiteral("/usr/bin/mondrel"), user).installedProgram);
+}
+
+TEST(SettingsLocation, TheUsersFolderFollowsTheConfigurationLocation) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/elsewhere");
+    EXPECT_EQ(UserSettingsFolder(), QStringLiteral("/tmp/elsewhere/mondrel-connector"));
+    if (saved.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
