@@ -176,8 +176,9 @@ void Tfr_main::GetData() {
     }
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
-    // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
-    if (ComPort1.TakeReopenedAfterLoss())
+    // The board missed lines (its device was gone, the port busy, a line given up): once the
+    // port takes lines again, rebuild the board whole, as a refresh does.
+    if (boardWriter_.PortBackAfterLoss())
         ClearData();
     const ReplySaving saving{CheckBox_XML->isChecked(),
                              QDir::current().filePath(QStringLiteral("Mondrel.xml"))};

@@ -12,7 +12,8 @@
 
 /// The scoreboard's serial port: 9600 bit/s, 8 data bits, no parity, 1 stop bit, no flow
 /// control, RTS and DTR on, opened exclusively. Whatever the board sends is discarded.
-/// A port whose device disappears is closed, so that opening on demand finds it again.
+/// A port whose device disappears is closed, so that opening on demand finds it again. A
+/// device that has stopped taking bytes costs one give-up time, not one per line.
 class ComPort : public QObject, public ScoreboardPort {
     Q_OBJECT
 public:
@@ -28,10 +29,7 @@ public:
 
     bool Connected() const override;
     bool Connect() override;
-    void SendString(const QByteArray& bytes) override;
-
-    /// True once after the port has been opened again following the loss of its device.
-    bool TakeReopenedAfterLoss();
+    bool SendString(const QByteArray& bytes) override;
 
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
@@ -39,11 +37,11 @@ private:
     SendResult WriteWithGiveUp(const QByteArray& bytes);
     void OnError(QSerialPort::SerialPortError error);
     void CloseLostDevice();
+    bool HungUp() const;
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;
     int portNumber_ = 2; // COM2 until a selection succeeds
     bool deviceGone_ = false;
-    bool lostDevice_ = false;
-    bool reopenedAfterLoss_ = false;
+    bool stalled_ = false; // the last send gave up without progress
 };
