@@ -12,6 +12,7 @@
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
 #include "link/server_link.h"
+#include "settings/ini_file.h"
 #include "ui/choice_box.h"
 
 namespace {
@@ -56,11 +57,12 @@ QString Tfr_main::GetAppVersion() const {
 }
 
 void Tfr_main::FormCreate() {
-    FillComPortList();
+    const IniFile settings(SettingsPath()); // read once for the port list and the values
+    FillComPortList(settings);
     const QString version = GetAppVersion();
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
-    ReadSettings();
+    ReadSettings(settings);
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QString>
 
 /// The settings file could not be written; the message names the file.
@@ -12,12 +13,13 @@ public:
     explicit IniWriteError(const QString& path);
 };
 
-/// An INI file on disk, UTF-8. Each read looks at the file as it is now; each write reads
-/// the file, changes one value and replaces the file at once, so a write that succeeded
-/// stays written whatever happens after it.
+/// An INI file on disk, UTF-8. The file is read once, when the object is made, and every
+/// read looks at that text. Each write reads the file as it is on disk then, changes one
+/// value and replaces the file at once, so a write that succeeded stays written whatever
+/// happens after it, and a change made on disk meanwhile is kept; later reads see the result.
 class IniFile {
 public:
-    /// Remembers the path; does not touch the file.
+    /// Reads the file; a missing or unreadable file reads as empty. Creates nothing.
     explicit IniFile(const QString& path);
 
     /// The value, or the fallback when the file, the section or the key is missing.
@@ -46,4 +48,5 @@ private:
     std::optional<QString> value(const QString& section, const QString& key) const;
 
     QString path_;
+    QByteArray text_;
 };
