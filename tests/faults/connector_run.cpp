@@ -9,6 +9,11 @@
 #include <QPushButton>
 
 #include "game_moments.h"
+#include "link/server_link.h"
+
+int DataRequests(const FakeStatsServer& server) {
+    return static_cast<int>(server.messages().count(ServerMessages::Data));
+}
 
 ConnectorRun::ConnectorRun() {
     PlugInNewBoard();
@@ -67,8 +72,8 @@ qint64 ConnectorRun::Tick() {
 }
 
 void ConnectorRun::Recover(int attempts, int polls) {
-    // A late reply still on its way is the longest wait: one read time-out at most.
-    constexpr qint64 longestHandlerMs = 2500;
+    // A reconnect attempt and a late reply still on its way are the longest waits.
+    constexpr qint64 longestHandlerMs = 250 + 1000 + handlerSlackMs;
     for (int i = 0; i < attempts && window->Button_Connect->text() != QStringLiteral("Trennen");
          ++i)
         EXPECT_LE(Tick(), longestHandlerMs) << "reconnecting";
@@ -94,9 +99,13 @@ BoardModel ConnectorRun::BoardAfterRefresh() {
 
 void ConnectorRun::UnplugBoard() {
     board->Close();
+    // The stable path goes with the device, as /dev/serial/by-id does; left behind, it would
+    // name whatever pseudo-terminal of another program gets the freed number.
+    QFile::remove(boardPath);
 }
 
 void ConnectorRun::PlugInNewBoard() {
+    shown_ = BoardModel();
     board = std::make_unique<PseudoTerminal>();
     QFile::remove(boardPath);
     ASSERT_TRUE(QFile::link(board->DevicePath(), boardPath));

@@ -32,14 +32,13 @@ struct LiveGameFault {
     std::function<void(LiveGameFaults&)> clear;
     /// Data ticks while the fault lasts.
     int ticks = 1;
-    /// No handler may take longer than maxHandlerMs; one that ends before minHandlerMs
-    /// shows that the fault did not bite.
-    qint64 maxHandlerMs = 2500;
+    /// The longest wait the fault may cost one handler, as specified (a reconnect attempt
+    /// and a read time-out by default); a handler may take handlerSlackMs more. One that ends
+    /// before minHandlerMs shows that the fault did not bite.
+    qint64 longestWaitMs = 250 + 1000;
     qint64 minHandlerMs = 0;
     /// Whether nothing new reaches the board while the fault lasts.
     bool boardWaits = true;
-    /// Lines lost at the port are sent again only after a reset: the operator's refresh.
-    bool refreshAfterwards = false;
     bool strikesBeforeTheFirstPoll = false;
     int playersPerTeam = 12;
 };
@@ -85,10 +84,7 @@ QString WithRoot(QString document, const QString& root) {
 void WaitUntilTheLinkIsGone(ConnectorRun& run) {
     // The server closes in its own thread; a poll must not race it. No event loop here: it
     // would run the window's real timers.
-    QElapsedTimer clock;
-    clock.start();
-    while (run.window->TCP.Connected() && clock.elapsed() < 2000)
-        QThread::msleep(10);
+    WaitUntilLinkClosed(run.window->TCP, 5000);
 }
 
 // The device stops taking bytes and its buffer is full, as a stalled board leaves it.
@@ -155,7 +151,7 @@ const LiveGameFault faults[] = {
                                    .chunkDelayMs = 400});
          },
      .clear = AnswerAsUsual,
-     .maxHandlerMs = 8 * 400 + 2500,
+     .longestWaitMs = 8 * 400,
      .minHandlerMs = 7 * 400,
      .boardWaits = false},
     {.name = "ServerSendsMoreThanTheReplyLimit",
@@ -165,7 +161,7 @@ const LiveGameFault faults[] = {
      // finds the link down and a new connection gets past the surplus.
      .clear = AnswerAsUsual,
      .ticks = 2,
-     .maxHandlerMs = 10000},
+     .longestWaitMs = 5000},
     {.name = "ServerSendsInvalidBase64",
      .strike =
          [](ConnectorRun& run) {
@@ -228,15 +224,17 @@ const LiveGameFault faults[] = {
          },
      .clear = [](LiveGameFaults& run) { run.otherProgram.reset(); },
      .ticks = 2,
-     .refreshAfterwards = true,
      .strikesBeforeTheFirstPoll = true},
     // Full teams and a tick in which one player scores: the poll writes a single line.
     {.name = "BoardStopsReading",
      .strike = StallBoard,
-     .clear = [](ConnectorRun& run) { run.board->ResumeReading(); },
-     .maxHandlerMs = 1500,
+     .clear =
+         [](ConnectorRun& run) {
+             run.board->ResumeReading();
+             run.board->TakeAll(); // the filler, read off before the next poll
+         },
+     .longestWaitMs = 500,
      .minHandlerMs = 450,
-     .refreshAfterwards = true,
      .playersPerTeam = 14},
     {.name = "SavedReplyCannotBeWritten",
      .strike =
@@ -267,7 +265,8 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     fault.strike(*this);
     for (int tick = 0; tick < fault.ticks; ++tick) {
         const qint64 ms = Tick();
-        EXPECT_LE(ms, fault.maxHandlerMs) << "tick " << tick << " during the fault";
+        EXPECT_LE(ms, fault.longestWaitMs + handlerSlackMs)
+            << "tick " << tick << " during the fault";
         EXPECT_GE(ms, fault.minHandlerMs) << "tick " << tick << " during the fault";
     }
     if (fault.boardWaits) {
@@ -277,8 +276,6 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     fault.clear(*this);
     ServeMoment(3);
     Recover();
-    if (fault.refreshAfterwards)
-        window->Button_RefreshClick();
     const BoardModel recovered = Board();
     EXPECT_EQ(recovered.size(), 2u * 14u + 2u);
     EXPECT_EQ(recovered, BoardAfterRefresh());
