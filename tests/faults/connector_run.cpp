@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "game_moments.h"
 #include "link/server_link.h"
@@ -109,4 +113,24 @@ void ConnectorRun::PlugInNewBoard() {
     board = std::make_unique<PseudoTerminal>();
     QFile::remove(boardPath);
     ASSERT_TRUE(QFile::link(board->DevicePath(), boardPath));
+}
+
+void ConnectorRun::StallBoard() {
+    board->StopReading();
+    QThread::msleep(50); // a read under way ends first
+    const int device = ::open(QFile::encodeName(board->DevicePath()).constData(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(device, 0);
+    // Big pieces first, then single bytes: the device refuses a piece it has no room for
+    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
+    // a moment later, making room again: fill until a pause makes none.
+    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
+        filled = 0;
+        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
+            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
+            while (::write(device, filler.constData(), piece) > 0)
+                filled += filler.size();
+        }
+    }
+    ::close(device);
 }

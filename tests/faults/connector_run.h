@@ -55,6 +55,8 @@ public:
     /// The scoreboard's device vanishes; a new one, blank, appears behind the same path later.
     void UnplugBoard();
     void PlugInNewBoard();
+    /// The scoreboard stops taking bytes and its buffer is full, as a stalled board leaves it.
+    void StallBoard();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;

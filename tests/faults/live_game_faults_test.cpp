@@ -6,14 +6,8 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QSerialPort>
-#include <QThread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "connector_run.h"
 #include "game_moments.h"
@@ -85,27 +79,6 @@ void WaitUntilTheLinkIsGone(ConnectorRun& run) {
     // The server closes in its own thread; a poll must not race it. No event loop here: it
     // would run the window's real timers.
     WaitUntilLinkClosed(run.window->TCP, 5000);
-}
-
-// The device stops taking bytes and its buffer is full, as a stalled board leaves it.
-void StallBoard(ConnectorRun& run) {
-    run.board->StopReading();
-    QThread::msleep(50); // a read under way ends first
-    const int device = ::open(QFile::encodeName(run.board->DevicePath()).constData(),
-                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    ASSERT_GE(device, 0);
-    // Big pieces first, then single bytes: the device refuses a piece it has no room for
-    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
-    // a moment later, making room again: fill until a pause makes none.
-    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
-        filled = 0;
-        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
-            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
-            while (::write(device, filler.constData(), piece) > 0)
-                filled += filler.size();
-        }
-    }
-    ::close(device);
 }
 
 const LiveGameFault faults[] = {
@@ -227,7 +200,7 @@ const LiveGameFault faults[] = {
      .strikesBeforeTheFirstPoll = true},
     // Full teams and a tick in which one player scores: the poll writes a single line.
     {.name = "BoardStopsReading",
-     .strike = StallBoard,
+     .strike = [](ConnectorRun& run) { run.StallBoard(); },
      .clear =
          [](ConnectorRun& run) {
              run.board->ResumeReading();
