@@ -43,10 +43,17 @@ IniWriteError::IniWriteError(const QString& path)
                              .toStdString()) {}
 
 // An unreadable file is read like a missing one: every key takes its default.
-IniFile::IniFile(const QString& path) : path_(path), text_(loadText(path).value_or(QByteArray())) {}
+IniFile::IniFile(const QString& path) : path_(path) {
+    take(loadText(path).value_or(QByteArray()));
+}
+
+void IniFile::take(QByteArray text) {
+    text_ = std::move(text);
+    lines_ = ParseIniLines(text_);
+}
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-    return FindIniValue(text_, section, key);
+    return FindIniValue(text_, lines_, section, key);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
@@ -65,7 +72,7 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback
 }
 
 bool IniFile::SectionExists(const QString& section) const {
-    return HasIniSection(text_, section);
+    return HasIniSection(lines_, section);
 }
 
 bool IniFile::KeyExists(const QString& section, const QString& key) const {
@@ -79,7 +86,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         throw IniWriteError(path_);
     QByteArray text = SetIniValue(*current, section, key, value);
     replaceText(path_, text);
-    text_ = std::move(text);
+    take(std::move(text));
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value) {

@@ -4,8 +4,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
+
+#include "settings/ini_text.h"
 
 /// The settings file could not be written; the message names the file.
 class IniWriteError : public std::runtime_error {
@@ -47,6 +51,9 @@ public:
 private:
     std::optional<QString> value(const QString& section, const QString& key) const;
 
+    void take(QByteArray text);
+
     QString path_;
     QByteArray text_;
+    std::vector<IniLine> lines_; // text_ split once for all the reads
 };
