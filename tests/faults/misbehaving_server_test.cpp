@@ -49,10 +49,16 @@ protected:
 
 } // namespace
 
-// Before, the connector took in everything a flooding server sent: 1.6 GB after 12 s.
+// Before, the connector took in everything a flooding server sent: 1.6 GB after 12 s. The
+// client's input is bounded exactly; the process's memory is checked too, with room for the
+// allocator, and under AddressSanitizer for the freed memory it keeps in quarantine (256 MB).
 TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoing) {
     constexpr int floodMs = 30000;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long boundKb = 384 * 1024;
+#else
     constexpr long boundKb = 16 * 1024;
+#endif
     ServeMoment(1);
     server->setFlood(FakeStatsServer::Frame(GameMoment(1)));
     StartConnected();
@@ -61,21 +67,24 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
     const long startKb = ResidentKb();
     ASSERT_GT(startKb, 0);
     long peakKb = startKb;
+    qint64 mostBuffered = 0;
     bool everShownDown = false;
     const Heartbeat watch([&] {
         peakKb = std::max(peakKb, ResidentKb());
+        mostBuffered = std::max(mostBuffered, window->TCP.BufferedBytes());
         everShownDown = everShownDown || window->Button_Connect->text() != trennen;
     });
     const int polledBefore = DataRequests(*server);
     RunEventsFor(floodMs);
 
+    EXPECT_LE(mostBuffered, 2 * TcpClient::ReadBufferBytes);
     EXPECT_LT(peakKb - startKb, boundKb);
     EXPECT_FALSE(everShownDown);
     EXPECT_GE(DataRequests(*server) - polledBefore, floodMs / 2000 / 2) << "the polls go on";
     EXPECT_EQ(Board().size(), 2u * 14u + 2u);
     std::cout << "measured: resident memory grew by " << peakKb - startKb << " kB during a "
               << floodMs / 1000 << " s flood, " << DataRequests(*server) - polledBefore
-              << " polls\n";
+              << " polls; at most " << mostBuffered << " bytes unread in the client\n";
     RecordProperty("flood_growth_kb", static_cast<int>(peakKb - startKb));
 }
 
