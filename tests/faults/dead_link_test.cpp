@@ -25,9 +25,10 @@ const QString trennen = QStringLiteral("Trennen");
 // The dead-link limit and how long the outage lasts in all: well beyond it.
 constexpr qint64 detectionLimitMs = 10000;
 constexpr qint64 longOutageMs = 20000;
-// An outage the link rides out: shorter than the unacknowledged-request bound (4 s) by more
-// than the retransmission that follows it.
-constexpr int shortOutageMs = 1500;
+// An outage the link rides out. A request sent as it begins is retransmitted after 0.2, 0.6,
+// 1.4 and 3.0 s, the last one still within the 4 s bound: an outage under 3 s is survived.
+// 1 s, plus the time nft takes to lift the rule on a loaded machine, stays well below that.
+constexpr int shortOutageMs = 1000;
 
 class DeadLink : public OwnNetworkConnectorRun {
 protected:
