@@ -12,6 +12,7 @@
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
 #include "link/server_link.h"
+#include "settings/ini_file.h"
 #include "settings/settings_location.h"
 #include "ui/choice_box.h"
 
@@ -57,11 +58,12 @@ QString Tfr_main::GetAppVersion() const {
 }
 
 void Tfr_main::FormCreate() {
-    FillComPortList();
+    const IniFile settings(SettingsPath()); // read once for the port list and the values
+    FillComPortList(settings);
     const QString version = GetAppVersion();
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
-    ReadSettings();
+    ReadSettings(settings);
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
@@ -177,8 +179,9 @@ void Tfr_main::GetData() {
     }
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
-    // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
-    if (ComPort1.TakeReopenedAfterLoss())
+    // The board missed lines (its device was gone, the port busy, a line given up): once the
+    // port takes lines again, rebuild the board whole, as a refresh does.
+    if (boardWriter_.PortBackAfterLoss())
         ClearData();
     const ReplySaving saving{CheckBox_XML->isChecked(),
                              QDir::current().filePath(QStringLiteral("Mondrel.xml"))};

@@ -15,6 +15,7 @@
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
 
+class IniFile;
 class Tfr_names;
 
 /// What the main window takes from outside, so that tests can hand in their own.
@@ -79,11 +80,11 @@ private:
     void DropLink();
 
     // Settings file (tfr_main_settings.cpp).
-    void ReadSettings();
+    void ReadSettings(const IniFile& file);
     void WriteSettings();
 
     // Serial port and scoreboard lines (tfr_main_output.cpp).
-    void FillComPortList();
+    void FillComPortList(const IniFile& settings);
     void SelectComPort();
     void WriteBoard(const ReplyOutcome& outcome);
 

@@ -7,8 +7,8 @@
 #include "board/port_list.h"
 #include "ui/choice_box.h"
 
-void Tfr_main::FillComPortList() {
-    const std::vector<PortEntry> ports = ListPresentPorts(SettingsPath());
+void Tfr_main::FillComPortList(const IniFile& settings) {
+    const std::vector<PortEntry> ports = ListPresentPorts(settings);
     ComPort1.SetPresentPorts(ports);
     QStringList names;
     for (const PortEntry& port : ports)

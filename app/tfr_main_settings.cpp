@@ -9,12 +9,12 @@
 #include "settings/ini_file.h"
 #include "ui/choice_box.h"
 
-void Tfr_main::ReadSettings() {
+void Tfr_main::ReadSettings(const IniFile& file) {
     // The lists are filled by now: what they hold is the default of their keys.
     ConnectorSettings defaults;
     defaults.com = ComboBox_COM->ItemIndex();
     defaults.interval = ComboBox_Interval->ItemIndex();
-    const ConnectorSettings settings = ReadConnectorSettings(IniFile(SettingsPath()), defaults);
+    const ConnectorSettings settings = ReadConnectorSettings(file, defaults);
 
     Edit_Server->setText(settings.hub);
     Edit_Port->setText(settings.port);

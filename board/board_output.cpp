@@ -92,14 +92,40 @@ void BoardWriter::WriteTeamFoulLines(const TXMLData& data) {
     SendIfOpen(TeamFoulLine(BoardTeam::Guest, data.TeamGuestFouls));
 }
 
+bool BoardWriter::PortBackAfterLoss() {
+    if (portWasOpen_ && !port_.Connected())
+        linesLost_ = true;
+    if (!linesLost_)
+        return false;
+    try {
+        OpenOnDemand();
+    } catch (const std::exception&) {
+        return false; // no port chosen: nothing can reach the board yet
+    }
+    if (!port_.Connected())
+        return false;
+    linesLost_ = false;
+    return true;
+}
+
 void BoardWriter::OpenOnDemand() {
     if (port_.Connected())
         return;
-    selectPort_();
+    if (std::exchange(portWasOpen_, false))
+        linesLost_ = true;
+    try {
+        selectPort_();
+    } catch (...) {
+        linesLost_ = true;
+        throw;
+    }
     port_.Connect();
+    portWasOpen_ = port_.Connected();
+    if (!portWasOpen_)
+        linesLost_ = true;
 }
 
 void BoardWriter::SendIfOpen(const QByteArray& line) {
-    if (port_.Connected())
-        port_.SendString(line);
+    if (!port_.Connected() || !port_.SendString(line))
+        linesLost_ = true;
 }

@@ -33,6 +33,11 @@ public:
     /// Both team-foul lines; a failure to select the port leaves this method.
     void WriteTeamFoulLines(const TXMLData& data);
 
+    /// After lines were lost (the device vanished, the port could not be chosen or opened, a
+    /// line gave up): opens the port when it is closed and reports true once it can take
+    /// lines again, so that the caller has the whole board written. False otherwise.
+    bool PortBackAfterLoss();
+
 private:
     void WritePlayerLine(TPlayer& row, BoardTeam team, int boardRow, std::int32_t nameStyle);
     void OpenOnDemand();
@@ -41,4 +46,6 @@ private:
     ScoreboardPort& port_;
     std::function<void()> selectPort_;
     AnsiText ansi_;
+    bool portWasOpen_ = false; // the program never closes it: found closed, its device went
+    bool linesLost_ = false;   // the board no longer shows everything sent to it
 };

@@ -14,6 +14,13 @@ namespace {
 
 constexpr int sendGiveUpMs = 500;
 
+#ifndef Q_OS_WIN
+bool HasRoom(int descriptor) {
+    pollfd room{descriptor, POLLOUT, 0};
+    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT);
+}
+#endif
+
 } // namespace
 
 ComPort::ComPort(QObject* parent) : QObject(parent) {
@@ -44,7 +51,7 @@ QString ComPort::DevicePath() const {
 }
 
 bool ComPort::Connected() const {
-    return port_.isOpen() && !deviceGone_;
+    return port_.isOpen() && !deviceGone_ && !HungUp();
 }
 
 bool ComPort::Connect() {
@@ -68,22 +75,18 @@ bool ComPort::Connect() {
     }
     port_.clearError();
     lastOpenFailure_ = {};
-    if (lostDevice_) {
-        lostDevice_ = false;
-        reopenedAfterLoss_ = true;
-    }
+    stalled_ = false;
     return true;
 }
 
-void ComPort::SendString(const QByteArray& bytes) {
+bool ComPort::SendString(const QByteArray& bytes) {
     if (!Connected())
-        return;
-    if (WriteWithGiveUp(bytes) == SendResult::DeviceGone)
+        return false;
+    const SendResult result = WriteWithGiveUp(bytes);
+    if (result == SendResult::DeviceGone)
         CloseLostDevice();
-}
-
-bool ComPort::TakeReopenedAfterLoss() {
-    return std::exchange(reopenedAfterLoss_, false);
+    stalled_ = result == SendResult::GaveUp;
+    return result == SendResult::Done;
 }
 
 void ComPort::OnError(QSerialPort::SerialPortError error) {
@@ -111,10 +114,13 @@ void ComPort::RecordOpenFailure() {
 void ComPort::CloseLostDevice() {
     port_.close();
     deviceGone_ = false;
-    lostDevice_ = true;
 }
 
 #ifdef Q_OS_WIN
+
+bool ComPort::HungUp() const {
+    return false; // Windows reports a vanished device through the port's errors
+}
 
 ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
     port_.clearError();
@@ -132,10 +138,23 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
 
 #else
 
+// Asked directly, so that a device that vanished while nothing was sent is noticed at the
+// next poll whether or not the event loop has delivered Qt's error since.
+bool ComPort::HungUp() const {
+    if (!port_.isOpen())
+        return false;
+    pollfd device{static_cast<int>(port_.handle()), 0, 0};
+    return ::poll(&device, 1, 0) > 0 && (device.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
 ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
     const int descriptor = static_cast<int>(port_.handle());
+    // Still no room after a give-up: the device is stalled, and waiting half a second for
+    // every line of a poll would freeze the window for seconds.
+    if (stalled_ && !HasRoom(descriptor))
+        return SendResult::GaveUp;
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
     QDeadlineTimer giveUp(sendGiveUpMs);

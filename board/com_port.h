@@ -13,7 +13,8 @@
 
 /// The scoreboard's serial port: 9600 bit/s, 8 data bits, no parity, 1 stop bit, no flow
 /// control, RTS and DTR on, opened exclusively. Whatever the board sends is discarded.
-/// A port whose device disappears is closed, so that opening on demand finds it again.
+/// A port whose device disappears is closed, so that opening on demand finds it again. A
+/// device that has stopped taking bytes costs one give-up time, not one per line.
 class ComPort : public QObject, public ScoreboardPort {
     Q_OBJECT
 public:
@@ -29,10 +30,7 @@ public:
 
     bool Connected() const override;
     bool Connect() override;
-    void SendString(const QByteArray& bytes) override;
-
-    /// True once after the port has been opened again following the loss of its device.
-    bool TakeReopenedAfterLoss();
+    bool SendString(const QByteArray& bytes) override;
 
     /// Why the last opening failed; kind None once an opening succeeded.
     const PortOpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
@@ -44,12 +42,12 @@ private:
     void OnError(QSerialPort::SerialPortError error);
     void CloseLostDevice();
     void RecordOpenFailure();
+    bool HungUp() const;
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;
     int portNumber_ = 2; // COM2 until a selection succeeds
     bool deviceGone_ = false;
-    bool lostDevice_ = false;
-    bool reopenedAfterLoss_ = false;
     PortOpenFailure lastOpenFailure_;
+    bool stalled_ = false; // the last send gave up without progress
 };

@@ -56,12 +56,15 @@ std::vector<PortEntry> PortsFromSystem() {
 } // namespace
 
 std::vector<PortEntry> ListPresentPorts(const QString& settingsPath) {
+    return ListPresentPorts(IniFile(settingsPath));
+}
+
+std::vector<PortEntry> ListPresentPorts(const IniFile& settings) {
 #ifndef Q_OS_WIN
-    const IniFile settings(settingsPath);
     if (settings.SectionExists(QStringLiteral("ports")))
         return PortsFromSettings(settings);
 #else
-    Q_UNUSED(settingsPath);
+    Q_UNUSED(settings);
 #endif
     return PortsFromSystem();
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class IniFile;
+
 /// One serial port present: the name the port list shows, and the device it stands for.
 struct PortEntry {
     QString name;
@@ -21,6 +23,8 @@ void PrintTo(const PortEntry& entry, std::ostream* os);
 /// values name an existing device, under the key's name; otherwise the system's serial
 /// devices, named "COM1", "COM2", ... in order.
 std::vector<PortEntry> ListPresentPorts(const QString& settingsPath);
+/// The same, from a settings file already read.
+std::vector<PortEntry> ListPresentPorts(const IniFile& settings);
 
 /// n for exactly "COM1" ... "COM16", letter case counting; nothing for any other text.
 std::optional<int> ComPortNumber(const QString& text);

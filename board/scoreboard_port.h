@@ -13,5 +13,6 @@ public:
     /// Opens the selected device; a failure leaves the port closed. True when open afterwards.
     virtual bool Connect() = 0;
     /// Writes the bytes as they are, synchronously; gives up after 500 ms without progress.
-    virtual void SendString(const QByteArray& bytes) = 0;
+    /// True when every byte was written.
+    virtual bool SendString(const QByteArray& bytes) = 0;
 };

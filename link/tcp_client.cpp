@@ -1,9 +1,15 @@
 #include "link/tcp_client.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+
+#include "link/host_lookup.h"
+#include "link/socket_liveness.h"
 
 struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
@@ -21,25 +27,33 @@ LineLengthError::LineLengthError(qint64 limit)
 
 namespace {
 
-QHostAddress resolveIPv4(const QString& host) {
+QHostAddress ipv4Literal(const QString& host) {
     QHostAddress literal;
-    if (literal.setAddress(host)) {
-        if (literal.protocol() != QAbstractSocket::IPv4Protocol)
-            throw LinkError(QStringLiteral("%1 ist keine IPv4-Adresse").arg(host));
-        return literal;
-    }
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address;
-    }
-    throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(host));
+    if (!literal.setAddress(host))
+        return {};
+    if (literal.protocol() != QAbstractSocket::IPv4Protocol)
+        throw LinkError(QStringLiteral("%1 ist keine IPv4-Adresse").arg(host));
+    return literal;
 }
 
 } // namespace
 
-TcpClient::TcpClient() = default;
+TcpClient::TcpClient() : lookup_(std::make_unique<HostLookup>()) {}
 TcpClient::~TcpClient() = default;
+
+QHostAddress TcpClient::resolveIPv4() {
+    if (const QHostAddress literal = ipv4Literal(Host); !literal.isNull())
+        return literal;
+    // A silent name server must not hold the window: the lookup gets the connect's time, and
+    // one that is still running serves the next attempt.
+    const HostLookupResult found =
+        lookup_->Resolve(Host, std::chrono::milliseconds(ConnectTimeout));
+    if (found.outcome == LookupOutcome::Unfinished)
+        throw LinkError(QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden").arg(Host));
+    if (found.outcome == LookupOutcome::Unknown)
+        throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(Host));
+    return found.address;
+}
 
 void TcpClient::ensureIOHandler() {
     if (!io_)
@@ -72,9 +86,10 @@ void TcpClient::Connect() {
         throw LinkError(QStringLiteral("Kein Port angegeben"));
     ensureIOHandler();
     try {
-        const QHostAddress address = resolveIPv4(Host);
+        const QHostAddress address = resolveIPv4();
         auto socket = std::make_unique<QTcpSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
+        socket->setReadBufferSize(ReadBufferBytes);
         socket->connectToHost(address, Port);
         if (!socket->waitForConnected(ConnectTimeout)) {
             const QString reason = socket->errorString();
@@ -82,6 +97,7 @@ void TcpClient::Connect() {
             throw LinkError(
                 QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(Host).arg(Port).arg(reason));
         }
+        WatchForDeadLink(socket->socketDescriptor());
         io_->socket = std::move(socket);
         io_->input.clear();
         io_->open = true;
@@ -104,13 +120,17 @@ void TcpClient::shutSocket() {
 
 void TcpClient::takeInArrived() {
     QTcpSocket& socket = *io_->socket;
-    io_->input += socket.readAll();
-    // waitForReadyRead(0) is what lets the socket notice a close that has arrived.
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(0))
+    // waitForReadyRead(0) is what lets the socket notice a close that has arrived. A full
+    // buffer stops taking in: a server that sends unasked must wait in the kernel.
+    while (io_->input.size() < ReadBufferBytes) {
         io_->input += socket.readAll();
-    io_->input += socket.readAll();
-    if (socket.state() != QAbstractSocket::ConnectedState)
+        if (socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(0))
+            break;
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        io_->input += socket.readAll(); // what came with the close
         io_->peerClosed = true;
+    }
 }
 
 bool TcpClient::Connected() {
@@ -150,9 +170,13 @@ void TcpClient::WriteLn(const QByteArray& line) {
 QByteArray TcpClient::ReadLn(char terminator) {
     if (!io_)
         throw LinkError(QStringLiteral("Die Verbindung ist geschlossen"));
+    // However the bytes trickle in, the window must get its turn again.
+    const QDeadlineTimer replyDeadline(ReplyTimeout);
+    qsizetype searched = 0; // the input before this holds no terminator
     for (;;) {
         const qint64 limit = io_->maxLineLength;
-        const qsizetype at = io_->input.indexOf(terminator);
+        const qsizetype at = io_->input.indexOf(terminator, searched);
+        searched = io_->input.size();
         if ((at >= 0 && at > limit) || (at < 0 && io_->input.size() > limit))
             throw LineLengthError(limit);
         if (at >= 0) {
@@ -162,11 +186,15 @@ QByteArray TcpClient::ReadLn(char terminator) {
         }
         if (!io_->open || io_->closedGracefully || io_->peerClosed)
             throw LinkError(QStringLiteral("Die Verbindung wurde geschlossen"));
+        if (replyDeadline.hasExpired())
+            return {}; // as a read time-out: the buffered bytes stay
 
         QTcpSocket& socket = *io_->socket;
         QByteArray arrived = socket.readAll();
+        const int wait =
+            static_cast<int>(std::min<qint64>(ReadTimeout, replyDeadline.remainingTime()));
         if (arrived.isEmpty() && socket.state() == QAbstractSocket::ConnectedState &&
-            socket.waitForReadyRead(ReadTimeout))
+            socket.waitForReadyRead(wait))
             arrived = socket.readAll();
         if (!arrived.isEmpty()) {
             io_->input += arrived;

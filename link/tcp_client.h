@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 
+class HostLookup;
 class QTcpSocket;
 
 /// A failure of the connection: lookup, refusal, time-out, closed link, write error.
@@ -26,9 +28,15 @@ public:
 /// write a line, read up to a terminator with a per-wait time-out. The socket, the unread
 /// input and the reply limit live in an I/O handler that survives disconnections and is
 /// dropped only when an opening fails after its first checks.
+/// Bounded against a misbehaving peer: a name lookup waits no longer than the connect, one
+/// reply read no longer than ReplyTimeout in all, a vanished peer breaks the link within
+/// seconds, and beyond the reply being read at most three read buffers (3 x ReadBufferBytes,
+/// the socket's own and two in the input) of unread bytes are held; the rest waits in the
+/// kernel, where flow control holds a flooding server back.
 class TcpClient {
 public:
     static constexpr qint64 DefaultMaxLineLength = 16384;
+    static constexpr qint64 ReadBufferBytes = 64 * 1024;
 
     TcpClient();
     ~TcpClient();
@@ -39,6 +47,8 @@ public:
     std::uint16_t Port = 0;
     int ConnectTimeout = 250;
     int ReadTimeout = 1000;
+    /// All waits of one reply read together; then the read ends as a read time-out does.
+    int ReplyTimeout = 5000;
 
     /// Raised inside Connect once the connection is open.
     std::function<void()> OnConnected;
@@ -70,9 +80,11 @@ public:
 private:
     struct IOHandler;
 
+    QHostAddress resolveIPv4();
     void ensureIOHandler();
     void shutSocket();
     void takeInArrived();
 
     std::unique_ptr<IOHandler> io_;
+    std::unique_ptr<HostLookup> lookup_;
 };

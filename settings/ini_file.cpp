@@ -1,5 +1,7 @@
 #include "settings/ini_file.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -40,11 +42,18 @@ IniWriteError::IniWriteError(const QString& path)
                              .arg(QDir::toNativeSeparators(path))
                              .toStdString()) {}
 
-IniFile::IniFile(const QString& path) : path_(path) {}
+// An unreadable file is read like a missing one: every key takes its default.
+IniFile::IniFile(const QString& path) : path_(path) {
+    take(loadText(path).value_or(QByteArray()));
+}
+
+void IniFile::take(QByteArray text) {
+    text_ = std::move(text);
+    lines_ = ParseIniLines(text_);
+}
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-    // An unreadable file is read like a missing one: every key takes its default.
-    return FindIniValue(loadText(path_).value_or(QByteArray()), section, key);
+    return FindIniValue(text_, lines_, section, key);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
@@ -63,7 +72,7 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback
 }
 
 bool IniFile::SectionExists(const QString& section) const {
-    return HasIniSection(loadText(path_).value_or(QByteArray()), section);
+    return HasIniSection(lines_, section);
 }
 
 bool IniFile::KeyExists(const QString& section, const QString& key) const {
@@ -75,7 +84,9 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const std::optional<QByteArray> current = loadText(path_);
     if (!current)
         throw IniWriteError(path_);
-    replaceText(path_, SetIniValue(*current, section, key, value));
+    QByteArray text = SetIniValue(*current, section, key, value);
+    replaceText(path_, text);
+    take(std::move(text));
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value) {

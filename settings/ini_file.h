@@ -4,7 +4,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include <vector>
+
+#include <QByteArray>
 #include <QString>
+
+#include "settings/ini_text.h"
 
 /// The settings file could not be written; the message names the file.
 class IniWriteError : public std::runtime_error {
@@ -12,12 +17,13 @@ public:
     explicit IniWriteError(const QString& path);
 };
 
-/// An INI file on disk, UTF-8. Each read looks at the file as it is now; each write reads
-/// the file, changes one value and replaces the file at once, so a write that succeeded
-/// stays written whatever happens after it.
+/// An INI file on disk, UTF-8. The file is read once, when the object is made, and every
+/// read looks at that text. Each write reads the file as it is on disk then, changes one
+/// value and replaces the file at once, so a write that succeeded stays written whatever
+/// happens after it, and a change made on disk meanwhile is kept; later reads see the result.
 class IniFile {
 public:
-    /// Remembers the path; does not touch the file.
+    /// Reads the file; a missing or unreadable file reads as empty. Creates nothing.
     explicit IniFile(const QString& path);
 
     /// The value, or the fallback when the file, the section or the key is missing.
@@ -45,5 +51,9 @@ public:
 private:
     std::optional<QString> value(const QString& section, const QString& key) const;
 
+    void take(QByteArray text);
+
     QString path_;
+    QByteArray text_;
+    std::vector<IniLine> lines_; // text_ split once for all the reads
 };

@@ -125,7 +125,11 @@ QString IniValueFromRaw(QStringView raw) {
 }
 
 std::optional<QString> FindIniValue(const QByteArray& text, QStringView section, QStringView key) {
-    const std::vector<IniLine> lines = ParseIniLines(text);
+    return FindIniValue(text, ParseIniLines(text), section, key);
+}
+
+std::optional<QString> FindIniValue(const QByteArray& text, const std::vector<IniLine>& lines,
+                                    QStringView section, QStringView key) {
     const IniLine* line = lookUp(lines, section, key).key;
     if (line == nullptr)
         return std::nullopt;
@@ -134,7 +138,11 @@ std::optional<QString> FindIniValue(const QByteArray& text, QStringView section,
 }
 
 bool HasIniSection(const QByteArray& text, QStringView section) {
-    for (const IniLine& line : ParseIniLines(text)) {
+    return HasIniSection(ParseIniLines(text), section);
+}
+
+bool HasIniSection(const std::vector<IniLine>& lines, QStringView section) {
+    for (const IniLine& line : lines) {
         if (line.kind == IniLine::Kind::Section && sameName(line.name, section))
             return true;
     }

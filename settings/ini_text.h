@@ -38,8 +38,14 @@ QString IniValueFromRaw(QStringView raw);
 /// section or the key is missing. A key that is present with an empty value gives "".
 std::optional<QString> FindIniValue(const QByteArray& text, QStringView section, QStringView key);
 
+/// The same on lines the text was split into once, for many lookups in one text.
+std::optional<QString> FindIniValue(const QByteArray& text, const std::vector<IniLine>& lines,
+                                    QStringView section, QStringView key);
+
 /// Whether a section of this name, matched without letter case, is present.
 bool HasIniSection(const QByteArray& text, QStringView section);
+/// The same on lines the text was split into once.
+bool HasIniSection(const std::vector<IniLine>& lines, QStringView section);
 
 /// The text with the key set to the value; every other byte stays as it was. An existing key
 /// is changed in place; a new key goes after the last key line of its section; a new section

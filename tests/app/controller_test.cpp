@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app/tfr_main.h"
 #include "link/frame_codec.h"
@@ -21,6 +20,9 @@ namespace {
 
 const QString verbinden = QStringLiteral("Verbinden");
 const QString trennen = QStringLiteral("Trennen");
+// Added to a specified time wherever a test waits for what that time brings: room for a
+// loaded machine and the sanitizers. The waits end as soon as the condition holds.
+constexpr int timeSlackMs = 5000;
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -146,7 +148,7 @@ TEST_F(ControllerTest, EachTickTakesTheIntervalFromTheChoice) {
 TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect) {
     connectToServer(true);
     server.dropConnection();
-    QThread::msleep(100);
+    ASSERT_TRUE(WaitUntilLinkClosed(window->TCP, timeSlackMs));
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_TRUE(window->Timer_Connect.Enabled());
@@ -163,7 +165,7 @@ TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect)
 TEST_F(ControllerTest, ALostLinkWithoutAutoConnectWaitsForTheOperator) {
     connectToServer(false);
     server.dropConnection();
-    QThread::msleep(100);
+    ASSERT_TRUE(WaitUntilLinkClosed(window->TCP, timeSlackMs));
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Connect.Enabled());
@@ -251,7 +253,7 @@ TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
         return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("now")))};
     });
     connectToServer();
-    QThread::msleep(700);
+    ASSERT_TRUE(WaitForArrivedBytes(window->TCP, 1500 + timeSlackMs));
     window->GetData();
     EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("late"));
     window->GetData();
@@ -274,21 +276,24 @@ TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
 TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
     ASSERT_TRUE(server.waitForMessages(1, 1000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() >= 3; }, 3000))
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return server.messages().size() >= 3; }, 2000 + timeSlackMs))
         << "two polls within about two seconds";
     EXPECT_EQ(server.messages().last(), ServerMessages::Data);
 
     server.dropConnection();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return window->Button_Connect->text() == verbinden; }, 2500));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->Button_Connect->text() == verbinden; },
+                                   1000 + timeSlackMs));
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return server.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return server.connectionCount() == 2; }, 2500 + timeSlackMs));
     EXPECT_GE(sinceLoss.elapsed(), 2000) << "the retry waits its 2500 ms";
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; }, 1000));
+        ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; }, timeSlackMs));
     const qsizetype before = server.messages().size();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() > before; }, 2500));
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return server.messages().size() > before; }, 1000 + timeSlackMs));
     EXPECT_EQ(server.messages().last(), ServerMessages::Data);
 }
 
@@ -300,7 +305,8 @@ TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
     ASSERT_EQ(closingServer.connectionCount(), 1);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return closingServer.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return closingServer.connectionCount() == 2; },
+                                   2500 + timeSlackMs));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Data.Enabled());

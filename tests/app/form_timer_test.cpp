@@ -1,26 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <string>
+#include <vector>
+
+#include <QTimer>
 
 #include "app/form_timer.h"
 #include "support/event_waits.h"
 
 namespace {
 
+// Told by the order of two ticks, not by a clock: on a loaded machine both may come late, but
+// the event loop still delivers overdue timers in the order they fell due.
 TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     FormTimer timer(300);
-    QElapsedTimer clock;
-    qint64 tickedAt = -1;
+    std::vector<std::string> ticks;
     timer.OnTimer = [&] {
-        tickedAt = clock.elapsed();
+        ticks.push_back("form timer");
         timer.SetEnabled(false);
     };
-    clock.start();
     timer.SetEnabled(true);
     ProcessEventsUntil([] { return false; }, 200);
     timer.SetEnabled(true); // QTimer::start would restart the wait here
-    ASSERT_TRUE(ProcessEventsUntil([&] { return tickedAt >= 0; }, 1000));
-    EXPECT_LT(tickedAt, 450);
+    // Falls due at least 450 ms after the first enabling; a restarted wait would end later
+    // still, the running one ends at 300 ms.
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    QObject::connect(&reference, &QTimer::timeout, &reference,
+                     [&] { ticks.push_back("reference"); });
+    reference.start(250);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ticks.size() == 2; }, 10000));
+    EXPECT_EQ(ticks, (std::vector<std::string>{"form timer", "reference"}));
 }
 
 TEST(FormTimer, ANewIntervalCountsFromTheNextEnabling) {
@@ -29,8 +40,8 @@ TEST(FormTimer, ANewIntervalCountsFromTheNextEnabling) {
     timer.OnTimer = [&] { ++ticks; };
     timer.SetEnabled(true);
     timer.SetInterval(5000);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks > 0; }, 1000))
-        << "the running wait keeps 200 ms";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks > 0; }, 4000))
+        << "the running wait keeps 200 ms, not the new 5000 ms";
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
     timer.SetEnabled(true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,10 +10,12 @@
 
 namespace {
 
-// An in-memory port that can refuse to open; it records every line it is given.
+// An in-memory port that can refuse to open, lose its device or give lines up; it records
+// every line it delivers.
 class FakePort : public ScoreboardPort {
 public:
     bool opens = true;
+    bool takesLines = true;
     int connectCalls = 0;
     std::vector<QByteArray> sent;
 
@@ -22,7 +25,12 @@ public:
         open_ = opens;
         return open_;
     }
-    void SendString(const QByteArray& bytes) override { sent.push_back(bytes); }
+    bool SendString(const QByteArray& bytes) override {
+        if (takesLines)
+            sent.push_back(bytes);
+        return takesLines;
+    }
+    void LoseDevice() { open_ = false; }
 
 private:
     bool open_ = false;
@@ -199,4 +207,57 @@ TEST_F(BoardOutput, DropsPlayerLinesButEndsThePollAtTheTeamFoulsWhenNoPortIsChos
     EXPECT_TRUE(port.sent.empty());
     for (const TPlayer& row : data.Player)
         EXPECT_FALSE(row.Changed);
+}
+
+// Whatever way lines were lost, the first poll whose lines reach the port again rebuilds the
+// whole board; while all is well nothing extra is written.
+TEST_F(BoardOutput, RebuildsTheWholeBoardOnceThePortTakesLinesAgainAfterAnyLoss) {
+    AddTeam("HOM", 14, false);
+    AddTeam("GST", 14, false);
+    // One poll as the controller runs it: a whole board after a loss, else one changed row.
+    const auto poll = [this](bool oneRowChanged) {
+        const bool whole = writer.PortBackAfterLoss();
+        for (TPlayer& row : data.Player)
+            row.Changed = whole || row.Changed;
+        data.Player[3].Changed = data.Player[3].Changed || oneRowChanged;
+        port.sent.clear();
+        try {
+            writer.WritePoll(data, whole, 0);
+        } catch (const std::runtime_error&) {
+            // no port chosen: the poll ends at the team-foul step
+        }
+        return port.sent.size();
+    };
+    EXPECT_EQ(poll(true), 1u);
+
+    struct Loss {
+        const char* name;
+        std::function<void()> strike;
+        std::function<void()> clear;
+    };
+    const Loss losses[] = {
+        {"device vanished, found while idle",
+         [&] {
+             port.LoseDevice();
+             port.opens = false;
+         },
+         [&] { port.opens = true; }},
+        {"no port chosen",
+         [&] {
+             port.LoseDevice();
+             portChosen = false;
+         },
+         [&] { portChosen = true; }},
+        {"lines given up", [&] { port.takesLines = false; }, [&] { port.takesLines = true; }},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        EXPECT_EQ(poll(false), 0u) << "all well: nothing extra";
+        loss.strike();
+        for (const bool changes : {false, true, false})
+            EXPECT_EQ(poll(changes), 0u);
+        loss.clear();
+        EXPECT_EQ(poll(false), 2u * 14u + 2u) << "the first poll that reaches the port";
+        EXPECT_EQ(poll(false), 0u);
+    }
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
@@ -26,12 +24,6 @@ protected:
     void PointLinkAt(const QString& device) {
         QFile::remove(link);
         QFile::link(device, link);
-    }
-
-    void ProcessEventsUntilClosed(int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (port.Connected() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     QTemporaryDir dir;
@@ -87,54 +79,42 @@ TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
     EXPECT_EQ(port.DevicePath(), link);
 }
 
-TEST_F(ComPortOnPty, ClosesWhenTheDeviceVanishesAndReopensItsReplacementOnDemand) {
+// Asked directly: the next poll finds the device gone even when the event loop has not
+// turned since, and no line waits for a give-up on it.
+TEST_F(ComPortOnPty, NoticesAVanishedDeviceAtOnceAndReopensItsReplacementOnDemand) {
     ASSERT_TRUE(port.Connect());
     board->Close();
-    ProcessEventsUntilClosed(2000);
+    QFile::remove(link); // gone with the device, as a by-id link is
     EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(port.SendString("lost\r"));
     EXPECT_FALSE(port.Connect()); // nothing behind the link yet
-    EXPECT_FALSE(port.TakeReopenedAfterLoss());
 
     board = std::make_unique<PseudoTerminal>();
     PointLinkAt(board->DevicePath());
     ASSERT_TRUE(port.Connect());
-    EXPECT_TRUE(port.TakeReopenedAfterLoss());
-    EXPECT_FALSE(port.TakeReopenedAfterLoss());
-
-    port.SendString("back\r");
+    EXPECT_TRUE(port.SendString("back\r"));
     EXPECT_EQ(board->TakeBytes(5), QByteArray("back\r"));
 }
 
-TEST_F(ComPortOnPty, ClosesAtTheFirstFailedWriteWhenTheLossWasNotNoticedBefore) {
-    ASSERT_TRUE(port.Connect());
-    board->Close();
-
-    QElapsedTimer clock;
-    clock.start();
-    port.SendString("lost\r");
-
-    EXPECT_FALSE(port.Connected());
-    EXPECT_LT(clock.elapsed(), 500);
-}
-
-TEST_F(ComPortOnPty, GivesUpEachLineAfterHalfASecondWithoutProgressAndStaysOpen) {
+// A device that stopped taking bytes costs one give-up time; the lines after it, while it
+// still has no room, are given up at once instead of half a second each.
+TEST_F(ComPortOnPty, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
     ASSERT_TRUE(port.Connect());
     board->StopReading();
 
     QElapsedTimer clock;
     clock.start();
-    port.SendString(QByteArray(256 * 1024, 'x')); // more than the device takes
+    EXPECT_FALSE(port.SendString(QByteArray(256 * 1024, 'x'))); // more than the device takes
     const qint64 firstLine = clock.restart();
-    port.SendString("next\r");
+    EXPECT_FALSE(port.SendString("next\r"));
     const qint64 secondLine = clock.elapsed();
 
     EXPECT_GE(firstLine, 500);
-    EXPECT_GE(secondLine, 500);
-    EXPECT_LT(secondLine, 2000);
+    EXPECT_LT(secondLine, 500) << "no second wait for the give-up time";
     EXPECT_TRUE(port.Connected());
 
     board->ResumeReading();
     board->TakeAll();
-    port.SendString("again\r");
+    EXPECT_TRUE(port.SendString("again\r"));
     EXPECT_EQ(board->TakeBytes(6), QByteArray("again\r"));
 }

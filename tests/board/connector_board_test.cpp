@@ -178,22 +178,20 @@ TEST_F(ConnectorBoard, WritesTheTeamFoulCountersAfterAResetEvenWhenTheyAreZero) 
         << "without a reset an unchanged count is not written again";
 }
 
-TEST_F(ConnectorBoard, MakesTheBoardWholeAgainOnePollAfterItsDeviceCameBack) {
+TEST_F(ConnectorBoard, MakesTheBoardWholeAgainWithTheFirstPollAfterItsDeviceCameBack) {
     StartWithBoardAsCom1();
     ASSERT_EQ(LineCount(Poll(FullRoster(7))), 30);
 
     board->Close();
+    QFile::remove(link); // gone with the device, as a by-id link is
     server.setDocument(FullRoster(8));
     window->GetData();
 
     board = std::make_unique<PseudoTerminal>();
     PointLinkAt(board->DevicePath());
-    const QByteArray changes = Poll(FullRoster(9));
-    EXPECT_GT(LineCount(changes), 0);
-    EXPECT_LT(LineCount(changes), 30);
-
     const QByteArray afterReturn = Poll(FullRoster(9));
     EXPECT_EQ(LineCount(afterReturn), 30);
+    EXPECT_EQ(VisibleBytes(Poll(FullRoster(9))), "") << "whole once, then only what changes";
     window->Button_RefreshClick();
     EXPECT_EQ(VisibleBytes(afterReturn), VisibleBytes(board->TakeAll()));
 }

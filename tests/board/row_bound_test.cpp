@@ -15,7 +15,10 @@ public:
 
     bool Connected() const override { return true; }
     bool Connect() override { return true; }
-    void SendString(const QByteArray& bytes) override { written += bytes; }
+    bool SendString(const QByteArray& bytes) override {
+        written += bytes;
+        return true;
+    }
 };
 
 struct Poll {

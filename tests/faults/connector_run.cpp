@@ -7,8 +7,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "game_moments.h"
+#include "link/server_link.h"
+
+int DataRequests(const FakeStatsServer& server) {
+    return static_cast<int>(server.messages().count(ServerMessages::Data));
+}
 
 ConnectorRun::ConnectorRun() {
     PlugInNewBoard();
@@ -67,8 +76,8 @@ qint64 ConnectorRun::Tick() {
 }
 
 void ConnectorRun::Recover(int attempts, int polls) {
-    // A late reply still on its way is the longest wait: one read time-out at most.
-    constexpr qint64 longestHandlerMs = 2500;
+    // A reconnect attempt and a late reply still on its way are the longest waits.
+    constexpr qint64 longestHandlerMs = 250 + 1000 + handlerSlackMs;
     for (int i = 0; i < attempts && window->Button_Connect->text() != QStringLiteral("Trennen");
          ++i)
         EXPECT_LE(Tick(), longestHandlerMs) << "reconnecting";
@@ -94,10 +103,34 @@ BoardModel ConnectorRun::BoardAfterRefresh() {
 
 void ConnectorRun::UnplugBoard() {
     board->Close();
+    // The stable path goes with the device, as /dev/serial/by-id does; left behind, it would
+    // name whatever pseudo-terminal of another program gets the freed number.
+    QFile::remove(boardPath);
 }
 
 void ConnectorRun::PlugInNewBoard() {
+    shown_ = BoardModel();
     board = std::make_unique<PseudoTerminal>();
     QFile::remove(boardPath);
     ASSERT_TRUE(QFile::link(board->DevicePath(), boardPath));
+}
+
+void ConnectorRun::StallBoard() {
+    board->StopReading();
+    QThread::msleep(50); // a read under way ends first
+    const int device = ::open(QFile::encodeName(board->DevicePath()).constData(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(device, 0);
+    // Big pieces first, then single bytes: the device refuses a piece it has no room for
+    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
+    // a moment later, making room again: fill until a pause makes none.
+    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
+        filled = 0;
+        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
+            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
+            while (::write(device, filler.constData(), piece) > 0)
+                filled += filler.size();
+        }
+    }
+    ::close(device);
 }

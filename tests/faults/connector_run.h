@@ -14,6 +14,13 @@
 #include "support/fake_stats_server.h"
 #include "support/pty.h"
 
+/// Added to a specified wait wherever a test bounds how long a handler took: room for the
+/// sanitizers and a loaded machine, still far below what a hang would cost.
+constexpr qint64 handlerSlackMs = 3000;
+
+/// The data requests the server has received so far.
+int DataRequests(const FakeStatsServer& server);
+
 /// The connector as it runs in a live game: the real main window, a fake statistics server
 /// on loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
 /// timer handlers themselves (Tick), so nothing waits for a real interval.
@@ -45,9 +52,11 @@ public:
     /// The board a fresh start would show now: what the operator's refresh writes.
     BoardModel BoardAfterRefresh();
 
-    /// The scoreboard's device vanishes; a new one appears behind the same path later.
+    /// The scoreboard's device vanishes; a new one, blank, appears behind the same path later.
     void UnplugBoard();
     void PlugInNewBoard();
+    /// The scoreboard stops taking bytes and its buffer is full, as a stalled board leaves it.
+    void StallBoard();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;

@@ -6,14 +6,8 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QSerialPort>
-#include <QThread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "connector_run.h"
 #include "game_moments.h"
@@ -32,14 +26,13 @@ struct LiveGameFault {
     std::function<void(LiveGameFaults&)> clear;
     /// Data ticks while the fault lasts.
     int ticks = 1;
-    /// No handler may take longer than maxHandlerMs; one that ends before minHandlerMs
-    /// shows that the fault did not bite.
-    qint64 maxHandlerMs = 2500;
+    /// The longest wait the fault may cost one handler, as specified (a reconnect attempt
+    /// and a read time-out by default); a handler may take handlerSlackMs more. One that ends
+    /// before minHandlerMs shows that the fault did not bite.
+    qint64 longestWaitMs = 250 + 1000;
     qint64 minHandlerMs = 0;
     /// Whether nothing new reaches the board while the fault lasts.
     bool boardWaits = true;
-    /// Lines lost at the port are sent again only after a reset: the operator's refresh.
-    bool refreshAfterwards = false;
     bool strikesBeforeTheFirstPoll = false;
     int playersPerTeam = 12;
 };
@@ -85,31 +78,7 @@ QString WithRoot(QString document, const QString& root) {
 void WaitUntilTheLinkIsGone(ConnectorRun& run) {
     // The server closes in its own thread; a poll must not race it. No event loop here: it
     // would run the window's real timers.
-    QElapsedTimer clock;
-    clock.start();
-    while (run.window->TCP.Connected() && clock.elapsed() < 2000)
-        QThread::msleep(10);
-}
-
-// The device stops taking bytes and its buffer is full, as a stalled board leaves it.
-void StallBoard(ConnectorRun& run) {
-    run.board->StopReading();
-    QThread::msleep(50); // a read under way ends first
-    const int device = ::open(QFile::encodeName(run.board->DevicePath()).constData(),
-                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    ASSERT_GE(device, 0);
-    // Big pieces first, then single bytes: the device refuses a piece it has no room for
-    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
-    // a moment later, making room again: fill until a pause makes none.
-    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
-        filled = 0;
-        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
-            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
-            while (::write(device, filler.constData(), piece) > 0)
-                filled += filler.size();
-        }
-    }
-    ::close(device);
+    WaitUntilLinkClosed(run.window->TCP, 5000);
 }
 
 const LiveGameFault faults[] = {
@@ -155,7 +124,7 @@ const LiveGameFault faults[] = {
                                    .chunkDelayMs = 400});
          },
      .clear = AnswerAsUsual,
-     .maxHandlerMs = 8 * 400 + 2500,
+     .longestWaitMs = 8 * 400,
      .minHandlerMs = 7 * 400,
      .boardWaits = false},
     {.name = "ServerSendsMoreThanTheReplyLimit",
@@ -165,7 +134,7 @@ const LiveGameFault faults[] = {
      // finds the link down and a new connection gets past the surplus.
      .clear = AnswerAsUsual,
      .ticks = 2,
-     .maxHandlerMs = 10000},
+     .longestWaitMs = 5000},
     {.name = "ServerSendsInvalidBase64",
      .strike =
          [](ConnectorRun& run) {
@@ -228,15 +197,17 @@ const LiveGameFault faults[] = {
          },
      .clear = [](LiveGameFaults& run) { run.otherProgram.reset(); },
      .ticks = 2,
-     .refreshAfterwards = true,
      .strikesBeforeTheFirstPoll = true},
     // Full teams and a tick in which one player scores: the poll writes a single line.
     {.name = "BoardStopsReading",
-     .strike = StallBoard,
-     .clear = [](ConnectorRun& run) { run.board->ResumeReading(); },
-     .maxHandlerMs = 1500,
+     .strike = [](ConnectorRun& run) { run.StallBoard(); },
+     .clear =
+         [](ConnectorRun& run) {
+             run.board->ResumeReading();
+             run.board->TakeAll(); // the filler, read off before the next poll
+         },
+     .longestWaitMs = 500,
      .minHandlerMs = 450,
-     .refreshAfterwards = true,
      .playersPerTeam = 14},
     {.name = "SavedReplyCannotBeWritten",
      .strike =
@@ -267,7 +238,8 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     fault.strike(*this);
     for (int tick = 0; tick < fault.ticks; ++tick) {
         const qint64 ms = Tick();
-        EXPECT_LE(ms, fault.maxHandlerMs) << "tick " << tick << " during the fault";
+        EXPECT_LE(ms, fault.longestWaitMs + handlerSlackMs)
+            << "tick " << tick << " during the fault";
         EXPECT_GE(ms, fault.minHandlerMs) << "tick " << tick << " during the fault";
     }
     if (fault.boardWaits) {
@@ -277,8 +249,6 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     fault.clear(*this);
     ServeMoment(3);
     Recover();
-    if (fault.refreshAfterwards)
-        window->Button_RefreshClick();
     const BoardModel recovered = Board();
     EXPECT_EQ(recovered.size(), 2u * 14u + 2u);
     EXPECT_EQ(recovered, BoardAfterRefresh());

@@ -104,10 +104,10 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
     const qint64 closeMs = clock.elapsed();
     window.reset();
     readOnly.reset();
+    // Reported, not asserted: how long a start takes depends on the machine's load. The start
+    // reads the file once (tests/settings), and the benchmark target measures the reading.
     RecordProperty("start_ms", static_cast<int>(startMs));
     RecordProperty("close_ms", static_cast<int>(closeMs));
-    EXPECT_LT(startMs, 5000);
-    EXPECT_LT(closeMs, 5000);
 
     OpenWindow(settingsPath);
     if (fault.writeFails) {

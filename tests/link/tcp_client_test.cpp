@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
@@ -90,7 +88,7 @@ TEST_F(TcpClientTest, SilenceIsTheEmptyReplyAndLateRepliesLandOnTheNextExchange)
     client.ReadTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QString());
     EXPECT_TRUE(client.Connected());
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForArrivedBytes(client, 5000));
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 0"));
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 1"));
 }
@@ -111,6 +109,46 @@ TEST_F(TcpClientTest, ATrickledReplyIsReadWholeWhenEachPauseIsShorterThanTheTime
     connectClient();
     client.ReadTimeout = 400;
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), text);
+}
+
+// However the bytes trickle in, one read ends at its bound as a time-out does, and the bytes
+// that came stay: the slow reply still lands whole on a later exchange.
+TEST_F(TcpClientTest, AReadEndsAtTheReplyBoundAndTheReplyLandsWholeLater) {
+    const QString text = QStringLiteral("<dsTV>") + QString(100, u'x') + QStringLiteral("</dsTV>");
+    server.setScript([&](const QString&, int index) {
+        if (index > 0)
+            return FakeReply{};
+        return FakeReply{
+            .bytes = FakeStatsServer::Frame(text), .chunkSize = 12, .chunkDelayMs = 100};
+    });
+    connectClient();
+    client.ReadTimeout = 1000; // every pause is shorter than one wait
+    client.ReplyTimeout = 300;
+    QString landed = ExchangeMessage(client, ServerMessages::Data);
+    int emptyReads = 0;
+    while (landed.isEmpty() && emptyReads < 100) {
+        ++emptyReads;
+        landed = DecodeReply(client.ReadLn('#'));
+    }
+    EXPECT_EQ(landed, text);
+    EXPECT_GE(emptyReads, 1) << "the read waited for the whole trickle";
+}
+
+// A server that sends without being asked is held back by TCP flow control: the client takes
+// in no more than its buffers hold beyond the reply it reads.
+TEST_F(TcpClientTest, AFloodingServerIsHeldBackBeyondTwoBuffersOfUnreadBytes) {
+    const QByteArray frame = FakeStatsServer::Frame(QStringLiteral("<dsTV>") + QString(3000, u'y') +
+                                                    QStringLiteral("</dsTV>"));
+    server.setDocument(QStringLiteral("<dsTV/>")); // the answer to the first request
+    server.setFlood(frame);
+    connectClient();
+    for (int poll = 0; poll < 50; ++poll) {
+        SCOPED_TRACE(poll);
+        ASSERT_TRUE(client.Connected());
+        EXPECT_LE(client.BufferedBytes(), 2 * TcpClient::ReadBufferBytes);
+        ASSERT_FALSE(ExchangeMessage(client, ServerMessages::Data).isEmpty());
+        EXPECT_LE(client.BufferedBytes(), 2 * TcpClient::ReadBufferBytes);
+    }
 }
 
 TEST_F(TcpClientTest, TheReplyLimitBoundsWhatIsReadAndKeepsTheBytes) {
@@ -135,7 +173,7 @@ TEST_F(TcpClientTest, AServerCloseIsNoticedByTheConnectionTestAndFailsReads) {
     connectClient();
     ASSERT_TRUE(server.waitForConnections(1, 1000));
     server.dropConnection();
-    QThread::msleep(100);
+    EXPECT_TRUE(WaitUntilLinkClosed(client, 5000));
     EXPECT_FALSE(client.Connected());
     EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LinkError);
 }

@@ -84,10 +84,10 @@ TEST(IniFile, ReadsIntegersAndFlagsOrTheirDefault) {
         {"+ 1", std::nullopt},
     };
     TempIni ini;
-    const IniFile file(ini.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
         ini.write("[s]\nk=" + c.value + "\n");
+        const IniFile file(ini.path());
         EXPECT_EQ(file.ReadInteger(s, k, 100), c.number.value_or(100));
         EXPECT_EQ(file.ReadBool(s, k, false), c.number.value_or(0) != 0);
         EXPECT_EQ(file.ReadBool(s, k, true), c.number.value_or(1) != 0);
@@ -106,6 +106,23 @@ TEST(IniFile, WritesEachValueSoThatItReadsBack) {
     EXPECT_EQ(file.ReadString(s, k, {}), QStringLiteral("Grüße"));
     EXPECT_EQ(file.ReadInteger(s, QStringLiteral("n"), 0), -2147483647 - 1);
     EXPECT_TRUE(file.SectionExists(QStringLiteral("T")));
+}
+
+// A huge file must not be read again for every key; a change made on disk meanwhile must
+// not be lost by the next write.
+TEST(IniFile, ReadsTheFileOnceAndWritesOnTheFileAsItIsOnDisk) {
+    TempIni ini;
+    ini.write("[s]\nk=first\n");
+    IniFile file(ini.path());
+    ini.write("[s]\nk=changed on disk\nother=kept\n");
+    EXPECT_EQ(file.ReadString(s, k, {}), QStringLiteral("first"));
+    EXPECT_FALSE(file.KeyExists(s, QStringLiteral("other")));
+
+    file.WriteString(s, QStringLiteral("new"), QStringLiteral("1"));
+    EXPECT_EQ(ini.read(), "[s]\nk=changed on disk\nother=kept\nnew=1\n");
+    EXPECT_EQ(file.ReadString(s, k, {}), QStringLiteral("changed on disk"))
+        << "reads follow what was written";
+    EXPECT_EQ(file.ReadString(s, QStringLiteral("new"), {}), QStringLiteral("1"));
 }
 
 TEST(IniFile, ReadsAPathThatIsAFolderAsDefaultsAndRefusesToWriteIt) {

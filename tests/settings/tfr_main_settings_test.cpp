@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
 #include "temp_ini.h"
@@ -59,6 +62,31 @@ TEST_F(MainWindowSettings, StartsWithTheDefaultsWithoutAFileAndCreatesItAtClose)
                                          "names=0\n\n[dialog]\nx=100\ny=100\n")
                               .arg(com)
                               .toUtf8());
+}
+
+// A settings file grown large (a 1 MB one took seconds under the sanitizers) is read once for
+// the port list and all the values, not once for every key.
+TEST_F(MainWindowSettings, ReadsTheFileOnceAtStart) {
+    ini.write(threePorts + "[connections]\nhub=10.0.0.5\nport=4711\nautoconnect=0\n");
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, QFile::encodeName(ini.path()).constData(), IN_OPEN), 0);
+
+    const auto window = openWindow();
+    EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(window->ComboBox_COM->count(), 3);
+
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size; (size = ::read(watcher, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opens += (event->mask & IN_OPEN) ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watcher);
+    EXPECT_EQ(opens, 1);
 }
 
 TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) {

@@ -9,9 +9,10 @@ class DiscardingPort : public ScoreboardPort {
 public:
     bool Connected() const override { return true; }
     bool Connect() override { return true; }
-    void SendString(const QByteArray& bytes) override {
+    bool SendString(const QByteArray& bytes) override {
         ++lines;
         bytesSent += bytes.size();
+        return true;
     }
 
     long lines = 0;

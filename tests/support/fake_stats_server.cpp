@@ -1,6 +1,7 @@
 #include "fake_stats_server.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,14 +15,16 @@
 
 namespace {
 
-void sendAll(int fd, const QByteArray& bytes) {
+// False once the connection is gone.
+bool sendAll(int fd, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += n;
     }
+    return true;
 }
 
 } // namespace
@@ -71,6 +74,11 @@ void FakeStatsServer::setDocument(const QString& document) {
 
 void FakeStatsServer::setCloseOnAccept(bool close) {
     closeOnAccept_ = close;
+}
+
+void FakeStatsServer::setFlood(const QByteArray& bytes) {
+    std::lock_guard lock(mutex_);
+    flood_ = bytes;
 }
 
 void FakeStatsServer::dropConnection() {
@@ -150,11 +158,22 @@ void FakeStatsServer::run() {
 
 void FakeStatsServer::serve(int client) {
     QByteArray pending;
+    QByteArray floodBytes;
+    {
+        std::lock_guard lock(mutex_);
+        floodBytes = flood_;
+    }
+    const int messagesBefore = static_cast<int>(messages().size());
+    qsizetype floodSent = 0;
     while (!stop_) {
         if (drop_.exchange(false))
             return;
-        pollfd fds[2] = {{client, POLLIN, 0}, {wakeup_[0], POLLIN, 0}};
-        if (::poll(fds, 2, 200) <= 0)
+        // A flood starts once the connect message has had its answer.
+        const bool flooding = !floodBytes.isEmpty() && messages().size() > messagesBefore;
+        pollfd fds[3] = {{client, static_cast<short>(POLLIN | (flooding ? POLLOUT : 0)), 0},
+                         {wakeup_[0], POLLIN, 0},
+                         {listener_, POLLIN, 0}};
+        if (::poll(fds, 3, 200) <= 0)
             continue;
         if (fds[1].revents & POLLIN) {
             char drain[16];
@@ -163,40 +182,65 @@ void FakeStatsServer::serve(int client) {
                 return;
             continue;
         }
-        char buffer[4096];
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return; // the connector closed
-        pending.append(buffer, n);
+        if (fds[2].revents & POLLIN)
+            return; // a new connection takes over
+        if ((fds[0].revents & POLLOUT) && !flood(client, floodBytes, floodSent))
+            return;
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) &&
+            !takeRequests(client, pending, !flooding))
+            return;
+    }
+}
+
+bool FakeStatsServer::flood(int client, const QByteArray& bytes, qsizetype& sent) {
+    const ssize_t n =
+        ::send(client, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    sent = (sent + n) % bytes.size();
+    return true;
+}
+
+// Reads what the client sent and answers every whole message (only records it while
+// flooding); false once the connection is gone or to be closed.
+bool FakeStatsServer::takeRequests(int client, QByteArray& pending, bool answering) {
+    char buffer[4096];
+    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return false; // the connector closed
+    pending.append(buffer, n);
+    {
+        std::lock_guard lock(mutex_);
+        raw_.append(buffer, n);
+    }
+    qsizetype hash;
+    while ((hash = pending.indexOf('#')) >= 0) {
+        const QString message = DecodeReply(pending.left(hash));
+        pending.remove(0, hash + 1);
+        int index;
         {
             std::lock_guard lock(mutex_);
-            raw_.append(buffer, n);
+            messages_ << message;
+            index = static_cast<int>(messages_.size()) - 1;
         }
-        qsizetype hash;
-        while ((hash = pending.indexOf('#')) >= 0) {
-            const QString message = DecodeReply(pending.left(hash));
-            pending.remove(0, hash + 1);
-            int index;
-            {
-                std::lock_guard lock(mutex_);
-                messages_ << message;
-                index = static_cast<int>(messages_.size()) - 1;
-            }
-            changed_.notify_all();
-            const FakeReply reply = answer(message, index);
-            if (reply.delayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
-            if (reply.chunkSize > 0) {
-                for (qsizetype at = 0; at < reply.bytes.size(); at += reply.chunkSize) {
-                    if (at > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkDelayMs));
-                    sendAll(client, reply.bytes.mid(at, reply.chunkSize));
-                }
-            } else {
-                sendAll(client, reply.bytes);
-            }
-            if (reply.closeAfter)
-                return;
-        }
+        changed_.notify_all();
+        if (answering && !sendReply(client, answer(message, index)))
+            return false;
     }
+    return true;
+}
+
+bool FakeStatsServer::sendReply(int client, const FakeReply& reply) {
+    if (reply.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    if (reply.chunkSize <= 0)
+        return sendAll(client, reply.bytes) && !reply.closeAfter;
+    for (qsizetype at = 0; at < reply.bytes.size(); at += reply.chunkSize) {
+        if (at > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkDelayMs));
+        if (stop_ || drop_.exchange(false) ||
+            !sendAll(client, reply.bytes.mid(at, reply.chunkSize)))
+            return false;
+    }
+    return !reply.closeAfter;
 }

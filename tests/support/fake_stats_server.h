@@ -22,6 +22,8 @@ struct FakeReply {
 
 /// A scripted statistics server on 127.0.0.1 in a thread of its own (the client blocks the
 /// test's thread). It records every message it receives and answers each by the script.
+/// It serves one connection at a time; a new connection takes over from the one before, as
+/// a server that still holds a link whose client has vanished must let the client back in.
 class FakeStatsServer {
 public:
     using Script = std::function<FakeReply(const QString& message, int index)>;
@@ -43,6 +45,9 @@ public:
     void setCloseOnAccept(bool close);
     /// Close the connection currently open, or else the next one accepted (a server drop).
     void dropConnection();
+    /// From the next connection on, after answering the connect message, send these bytes
+    /// over and over, unasked, as fast as the client takes them (empty: answer as usual).
+    void setFlood(const QByteArray& bytes);
 
     QStringList messages() const;
     QByteArray rawReceived() const;
@@ -55,6 +60,9 @@ public:
 private:
     void run();
     void serve(int client);
+    bool takeRequests(int client, QByteArray& pending, bool answering);
+    bool sendReply(int client, const FakeReply& reply);
+    bool flood(int client, const QByteArray& bytes, qsizetype& sent);
     FakeReply answer(const QString& message, int index);
 
     int listener_ = -1;
@@ -67,6 +75,7 @@ private:
     mutable std::condition_variable changed_;
     Script script_;
     QString document_;
+    QByteArray flood_;
     QStringList messages_;
     QByteArray raw_;
     int connections_ = 0;

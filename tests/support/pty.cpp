@@ -59,12 +59,19 @@ QByteArray PseudoTerminal::TakeBytes(qsizetype count, int timeoutMs) {
 QByteArray PseudoTerminal::TakeAll(int quietMs) {
     std::unique_lock lock(mutex_);
     qsizetype seen = -1;
-    while (seen != received_.size()) {
+    // Quiet is not enough on a loaded machine: bytes still waiting at this end have not been
+    // taken by the reading thread yet.
+    while (seen != received_.size() || (reading_ && HasUnreadBytes())) {
         seen = received_.size();
         arrived_.wait_for(lock, std::chrono::milliseconds(quietMs),
                           [&] { return received_.size() != seen; });
     }
     return std::exchange(received_, {});
+}
+
+bool PseudoTerminal::HasUnreadBytes() const {
+    pollfd input{master_, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN);
 }
 
 void PseudoTerminal::StopReading() {

@@ -41,6 +41,7 @@ public:
 
 private:
     void ReadLoop();
+    bool HasUnreadBytes() const;
 
     int master_ = -1;
     int slave_ = -1; // kept open so that the other end never sees a hang-up of its own

@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/own_network.h"
+
 // Test discovery runs the binary without ctest's environment: default to offscreen here.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test re-run in a network namespace of its own finds loopback up, as on any machine,
+    // before any fixture listens on it.
+    if (InsideOwnNetwork() && !BringLoopbackUp())
+        return EXIT_FAILURE;
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

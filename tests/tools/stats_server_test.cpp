@@ -10,6 +10,7 @@
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_waits.h"
 #include "tools/statsim/dstv_document.h"
 #include "tools/statsim/game_model.h"
 #include "tools/statsim/stats_server.h"
@@ -18,6 +19,10 @@ namespace {
 
 const QString smallDocument =
     QStringLiteral("<dsTV><FOULS><TEAMAPERIOD>2</TEAMAPERIOD></FOULS></dsTV>");
+
+// How long a read waits for an answer that will come: room for a loaded machine. Reads that
+// must time out set a short wait of their own.
+constexpr int answerWaitMs = 5000;
 
 // The simulator's server in a thread of its own, spoken to by the connector's own client.
 class StatsServerTest : public ::testing::Test {
@@ -38,7 +43,7 @@ protected:
         });
         client.Host = QStringLiteral("127.0.0.1");
         client.Port = server->port();
-        client.ReadTimeout = 400;
+        client.ReadTimeout = answerWaitMs;
         client.Connect();
         ASSERT_TRUE(client.Connected());
         EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<connected/>"));
@@ -89,6 +94,7 @@ TEST_F(StatsServerTest, StaysSilentFromTheChosenPollOn) {
     faults.firstFaultyPoll = 2;
     start(faults);
     EXPECT_EQ(poll(), smallDocument);
+    client.ReadTimeout = 400;
     EXPECT_EQ(poll(), QString()) << "the read times out";
     EXPECT_TRUE(client.Connected());
 }
@@ -98,7 +104,9 @@ TEST_F(StatsServerTest, ALateAnswerReachesTheNextPollAsTheConnectorWouldSeeIt) {
     faults.lateMs = 600;
     start(faults);
     setDocument(QStringLiteral("<dsTV>1</dsTV>"));
+    client.ReadTimeout = 400; // gives up before the answer can come
     EXPECT_EQ(poll(), QString());
+    client.ReadTimeout = answerWaitMs;
     setDocument(QStringLiteral("<dsTV>2</dsTV>"));
     EXPECT_EQ(poll(), QStringLiteral("<dsTV>1</dsTV>"));
 }
@@ -137,11 +145,7 @@ TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
     start(faults);
     EXPECT_EQ(poll(), smallDocument);
     EXPECT_EQ(poll(), smallDocument);
-    QElapsedTimer clock;
-    clock.start();
-    while (client.Connected() && clock.elapsed() < 2000)
-        QThread::msleep(20);
-    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(WaitUntilLinkClosed(client, answerWaitMs));
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("--close-after")));
 }
 
@@ -149,6 +153,7 @@ TEST_F(StatsServerTest, IgnoresMessagesItDoesNotKnowButLogsThem) {
     start({});
     client.ReadTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, QStringLiteral("<hello/>")), QString());
+    client.ReadTimeout = answerWaitMs;
     EXPECT_EQ(poll(), smallDocument) << "the connection goes on";
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("<hello/>")));
 }

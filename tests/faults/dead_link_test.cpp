@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include "game_moments.h"
+#include "heartbeat.h"
+#include "link/server_link.h"
+#include "own_network_run.h"
+#include "support/event_waits.h"
+#include "support/own_network.h"
+
+// A statistics server whose machine vanishes without closing the connection (cable pulled,
+// power cut): its packets simply stop. Played in a network namespace of the test's own, where
+// nft drops the server port's packets, with the connector's real timers running.
+
+namespace {
+
+const QString verbinden = QStringLiteral("Verbinden");
+const QString trennen = QStringLiteral("Trennen");
+
+// The dead-link limit and how long the outage lasts in all: well beyond it.
+constexpr qint64 detectionLimitMs = 10000;
+constexpr qint64 longOutageMs = 20000;
+// An outage the link rides out. A request sent as it begins is retransmitted after 0.2, 0.6,
+// 1.4 and 3.0 s, the last one still within the 4 s bound: an outage under 3 s is survived.
+// 1 s, plus the time nft takes to lift the rule on a loaded machine, stays well below that.
+constexpr int shortOutageMs = 1000;
+
+class DeadLink : public OwnNetworkConnectorRun {
+protected:
+    DeadLink() : OwnNetworkConnectorRun(false, true) {}
+
+    bool ShowsDown() const { return window->Button_Connect->text() == verbinden; }
+    bool PollsSince(int before) const { return DataRequests(*server) > before; }
+};
+
+class SlowServer : public ConnectorRun {};
+
+} // namespace
+
+TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkReturns) {
+    if (RanOutside())
+        return;
+    ServeMoment(1);
+    StartConnected();
+    bool everShownDown = false;
+    const Heartbeat watch([&] { everShownDown = everShownDown || ShowsDown(); });
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return DataRequests(*server) >= 2; }, 2 * 2000 + handlerSlackMs));
+    EXPECT_EQ(Board().size(), 2u * 14u + 2u);
+
+    {
+        PacketDrop drop(server->port());
+        ASSERT_TRUE(drop.Active());
+        RunEventsFor(shortOutageMs);
+    }
+    const int polled = DataRequests(*server);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return PollsSince(polled + 1); },
+                                   2 * 2000 + 4000 + handlerSlackMs))
+        << "the polls go on after a short outage";
+    EXPECT_FALSE(everShownDown) << "a short outage must not cut the link";
+    EXPECT_EQ(server->connectionCount(), 1);
+
+    ServeMoment(2); // the game goes on while the network is gone
+    PacketDrop drop(server->port());
+    ASSERT_TRUE(drop.Active());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ShowsDown(); }, longOutageMs));
+    const qint64 foundDownMs = clock.elapsed();
+    EXPECT_LT(foundDownMs, detectionLimitMs);
+    RunEventsFor(static_cast<int>(std::max<qint64>(0, longOutageMs - clock.elapsed())));
+    EXPECT_TRUE(ShowsDown()) << "no connection while the network is gone";
+
+    const int polledBefore = DataRequests(*server);
+    const int connectionsBefore = server->connectionCount();
+    drop.Lift();
+    clock.restart();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return PollsSince(polledBefore); },
+                                   2500 + 250 + 1000 + handlerSlackMs));
+    const qint64 firstPollMs = clock.elapsed();
+    EXPECT_EQ(window->Button_Connect->text(), trennen);
+    EXPECT_EQ(server->connectionCount(), connectionsBefore + 1);
+
+    ServeMoment(3);
+    const int polledAgain = DataRequests(*server);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return PollsSince(polledAgain); }, 2000 + handlerSlackMs));
+    const BoardModel healed = Board();
+    EXPECT_EQ(healed.size(), 2u * 14u + 2u);
+    EXPECT_EQ(healed, BoardAfterRefresh());
+
+    std::cout << "measured: network cut -> \"Verbinden\" " << foundDownMs
+              << " ms; network back -> first poll " << firstPollMs << " ms\n";
+    RecordProperty("cut_to_verbinden_ms", static_cast<int>(foundDownMs));
+    RecordProperty("back_to_first_poll_ms", static_cast<int>(firstPollMs));
+}
+
+// A slow server is alive: its machine acknowledges the requests at once, so dead-link
+// detection must leave it alone; its late reply lands on the next exchange as always.
+TEST_F(SlowServer, ThatAnswersAfterThreeSecondsIsNeverCut) {
+    server->setScript([](const QString& message, int index) {
+        if (message != ServerMessages::Data)
+            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        FakeReply reply{FakeStatsServer::Frame(GameMoment(1))};
+        if (index == 1)
+            reply.delayMs = 3000; // the first poll's answer
+        return reply;
+    });
+    ServeMoment(1);
+    StartConnected();
+    bool everShownDown = false;
+    const Heartbeat watch(
+        [&] { everShownDown = everShownDown || window->Button_Connect->text() == verbinden; });
+    RunEventsFor(10000);
+
+    EXPECT_FALSE(everShownDown);
+    EXPECT_EQ(server->connectionCount(), 1);
+    EXPECT_GE(DataRequests(*server), 4) << "the polls go on";
+    const BoardModel shown = Board();
+    EXPECT_EQ(shown.size(), 2u * 14u + 2u);
+    EXPECT_EQ(shown, BoardAfterRefresh());
+}

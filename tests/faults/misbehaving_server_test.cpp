@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+
+#include "game_moments.h"
+#include "heartbeat.h"
+#include "link/server_link.h"
+#include "connector_run.h"
+#include "support/event_waits.h"
+
+// Servers that do not keep to one reply per request: one floods, one drips without end, one
+// trickles a reply in over twelve seconds. The connector must stay bounded in memory and in
+// the time it holds the window.
+
+namespace {
+
+const QString trennen = QStringLiteral("Trennen");
+// One exchange waits at most this long in all, however the bytes trickle in.
+constexpr qint64 exchangeBoundMs = 5000;
+
+// Resident memory of this process in kB, from /proc.
+long ResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+class MisbehavingServer : public ConnectorRun {
+protected:
+    // The server answers every data request with this reply, the other messages as usual.
+    void AnswerPollsWith(const FakeReply& reply) {
+        server->setScript([reply](const QString& message, int) {
+            if (message == ServerMessages::Data)
+                return reply;
+            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        });
+    }
+};
+
+} // namespace
+
+// Before, the connector took in everything a flooding server sent: 1.6 GB after 12 s. The
+// client's input is bounded exactly; the process's memory is checked too, with room for the
+// allocator, and under AddressSanitizer for the freed memory it keeps in quarantine (256 MB).
+TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoing) {
+    constexpr int floodMs = 30000;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long boundKb = 384 * 1024;
+#else
+    constexpr long boundKb = 16 * 1024;
+#endif
+    ServeMoment(1);
+    server->setFlood(FakeStatsServer::Frame(GameMoment(1)));
+    StartConnected();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return DataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
+    const long startKb = ResidentKb();
+    ASSERT_GT(startKb, 0);
+    long peakKb = startKb;
+    qint64 mostBuffered = 0;
+    bool everShownDown = false;
+    const Heartbeat watch([&] {
+        peakKb = std::max(peakKb, ResidentKb());
+        mostBuffered = std::max(mostBuffered, window->TCP.BufferedBytes());
+        everShownDown = everShownDown || window->Button_Connect->text() != trennen;
+    });
+    const int polledBefore = DataRequests(*server);
+    RunEventsFor(floodMs);
+
+    EXPECT_LE(mostBuffered, 2 * TcpClient::ReadBufferBytes);
+    EXPECT_LT(peakKb - startKb, boundKb);
+    EXPECT_FALSE(everShownDown);
+    EXPECT_GE(DataRequests(*server) - polledBefore, floodMs / 2000 / 2) << "the polls go on";
+    EXPECT_EQ(Board().size(), 2u * 14u + 2u);
+    std::cout << "measured: resident memory grew by " << peakKb - startKb << " kB during a "
+              << floodMs / 1000 << " s flood, " << DataRequests(*server) - polledBefore
+              << " polls; at most " << mostBuffered << " bytes unread in the client\n";
+    RecordProperty("flood_growth_kb", static_cast<int>(peakKb - startKb));
+}
+
+// Before, a byte every 800 ms kept each read's 1000 ms wait alive for ever: the window never
+// answered again, and could not even be closed.
+TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtMost) {
+    ServeMoment(1);
+    StartConnected();
+    AnswerPollsWith({.bytes = QByteArray(40, 'Q'), .chunkSize = 1, .chunkDelayMs = 800});
+    Heartbeat heartbeat;
+    RunEventsFor(12000);
+    const qint64 longestPauseMs = heartbeat.LongestPauseMs();
+    EXPECT_GE(longestPauseMs, exchangeBoundMs - 500) << "the drip did not bite";
+    EXPECT_LE(longestPauseMs, exchangeBoundMs + handlerSlackMs);
+    EXPECT_EQ(window->Button_Connect->text(), trennen);
+
+    QElapsedTimer clock;
+    clock.start();
+    window->close(); // the goodbye meets the drip too
+    const qint64 closeMs = clock.elapsed();
+    EXPECT_LE(closeMs, exchangeBoundMs + handlerSlackMs);
+    std::cout << "measured: longest pause " << longestPauseMs << " ms, close " << closeMs
+              << " ms\n";
+}
+
+// The bound must not lose a slow but honest reply: what arrived stays for the next exchange.
+TEST_F(MisbehavingServer, AReplyThatTricklesInOverTwelveSecondsLandsWholeOnALaterPoll) {
+    ServeMoment(1);
+    StartConnected();
+    Tick();
+    const BoardModel before = Board();
+
+    const QByteArray frame = FakeStatsServer::Frame(GameMoment(2));
+    constexpr int pieces = 25;
+    // The next data request gets the trickle, every later one the same reply at once.
+    const int trickledIndex = static_cast<int>(server->messages().size());
+    server->setScript([frame, trickledIndex](const QString& message, int index) {
+        if (message != ServerMessages::Data)
+            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        if (index != trickledIndex)
+            return FakeReply{frame};
+        return FakeReply{.bytes = frame,
+                         .chunkSize = static_cast<int>((frame.size() + pieces - 1) / pieces),
+                         .chunkDelayMs = 12000 / (pieces - 1)};
+    });
+    for (int tick = 0; tick < 2; ++tick) {
+        const qint64 ms = Tick();
+        EXPECT_GE(ms, exchangeBoundMs - 500) << "tick " << tick;
+        EXPECT_LE(ms, exchangeBoundMs + handlerSlackMs) << "tick " << tick;
+        EXPECT_EQ(Board(), before) << "tick " << tick << ": nothing whole has come yet";
+    }
+    EXPECT_LE(Tick(), exchangeBoundMs + handlerSlackMs);
+    const BoardModel landed = Board();
+    EXPECT_NE(landed, before);
+    EXPECT_EQ(landed.size(), 2u * 14u + 2u);
+    EXPECT_EQ(landed, BoardAfterRefresh()) << "the trickled reply landed whole";
+}
