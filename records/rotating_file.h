@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+/// A file that is only appended to and never grows past its cap: before a write that would
+/// pass it, the file becomes "<name>.1", the older ones move up to ".3" and the oldest goes.
+/// Failures are swallowed: whoever writes must never be held up or disturbed by its record.
+class RotatingFile {
+public:
+    static constexpr qint64 DefaultCap = 1024 * 1024;
+    static constexpr int KeptOlderFiles = 3;
+
+    /// header: the first bytes of every new file (comment lines), or nothing.
+    explicit RotatingFile(QString path, qint64 cap = DefaultCap, QByteArray header = {});
+
+    /// Appends the bytes (one or more whole lines); false when they could not be written.
+    bool Append(const QByteArray& bytes) noexcept;
+
+    const QString& Path() const { return path_; }
+
+private:
+    bool openForAppend();
+    void rotate();
+
+    QString path_;
+    qint64 cap_;
+    QByteArray header_;
+    QFile file_;
+};
