@@ -182,6 +182,7 @@ TEST_F(ConnectorBoard, MakesTheBoardWholeAgainOnePollAfterItsDeviceCameBack) {
     StartWithBoardAsCom1();
     ASSERT_EQ(LineCount(Poll(FullRoster(7))), 30);
 
+    QFile::remove(link); // a freed pty number may go to a test running alongside
     board->Close();
     server.setDocument(FullRoster(8));
     window->GetData();
