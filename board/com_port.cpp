@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -53,33 +54,77 @@ bool ComPort::Connect() {
     if (port_.isOpen())
         CloseLostDevice(); // its queued close has not run yet
     port_.setPortName(DevicePath());
-    if (!port_.open(QIODevice::ReadWrite))
+    if (!port_.open(QIODevice::ReadWrite)) {
+        ReportOpenFailure();
         return false;
+    }
     // A real board wants both lines on; a pseudo-terminal standing in for it refuses them.
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     if (!port_.clear(QSerialPort::AllDirections)) {
+        const QString reason = port_.errorString();
         port_.close();
         deviceGone_ = false;
+        Report(PortEvent::Kind::OpenFailed, {}, reason);
         return false;
     }
     port_.clearError();
+    const bool back = lostDevice_;
     if (lostDevice_) {
         lostDevice_ = false;
         reopenedAfterLoss_ = true;
     }
+    Report(back ? PortEvent::Kind::Reopened : PortEvent::Kind::Opened);
     return true;
 }
 
 void ComPort::SendString(const QByteArray& bytes) {
     if (!Connected())
         return;
-    if (WriteWithGiveUp(bytes) == SendResult::DeviceGone)
+    const SendResult result = WriteWithGiveUp(bytes);
+    if (bytesWritten_ > 0)
+        Report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
+    if (result == SendResult::GaveUp)
+        Report(PortEvent::Kind::GaveUp);
+    if (result == SendResult::DeviceGone) {
         CloseLostDevice();
+        Report(PortEvent::Kind::Lost);
+    }
 }
 
 bool ComPort::TakeReopenedAfterLoss() {
     return std::exchange(reopenedAfterLoss_, false);
+}
+
+void ComPort::SetWatcher(PortWatcher watcher) {
+    watcher_ = std::move(watcher);
+}
+
+QString ComPort::PortName() const {
+    return QStringLiteral("COM") + QString::number(portNumber_);
+}
+
+void ComPort::Report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
+    if (watcher_)
+        watcher_(PortEvent{kind, PortName(), DevicePath(), bytes, detail});
+}
+
+void ComPort::ReportOpenFailure() {
+    const QString path = DevicePath();
+    const QSerialPort::SerialPortError error = port_.error();
+    if (path.isEmpty() || error == QSerialPort::DeviceNotFoundError) {
+        Report(PortEvent::Kind::Missing, {}, port_.errorString());
+        return;
+    }
+#ifndef Q_OS_WIN
+    // Refused although we may read and write the device: another program holds its lock.
+    if (error == QSerialPort::PermissionError &&
+        ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0) {
+        Report(PortEvent::Kind::Busy, {}, port_.errorString());
+        return;
+    }
+#endif
+    Report(PortEvent::Kind::OpenFailed, {}, port_.errorString());
 }
 
 void ComPort::OnError(QSerialPort::SerialPortError error) {
@@ -89,6 +134,7 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
     if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !Connected())
         return;
     deviceGone_ = true;
+    Report(PortEvent::Kind::Lost);
     // Qt reports this from inside its own reading; the port is closed once that has returned.
     QMetaObject::invokeMethod(
         this,
@@ -113,11 +159,13 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
     while (port_.bytesToWrite() > 0) {
         if (port_.waitForBytesWritten(sendGiveUpMs))
             continue; // progress restarts the give-up time
+        bytesWritten_ = bytes.size() - port_.bytesToWrite();
         if (port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
             return SendResult::DeviceGone;
         port_.clear(QSerialPort::Output);
         return SendResult::GaveUp;
     }
+    bytesWritten_ = bytes.size();
     return SendResult::Done;
 }
 
@@ -129,12 +177,14 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
     const int descriptor = static_cast<int>(port_.handle());
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
+    bytesWritten_ = 0;
     QDeadlineTimer giveUp(sendGiveUpMs);
     while (left > 0) {
         const ssize_t written = ::write(descriptor, next, static_cast<std::size_t>(left));
         if (written > 0) {
             next += written;
             left -= written;
+            bytesWritten_ += written;
             giveUp.setRemainingTime(sendGiveUpMs);
             continue;
         }

@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include "board/port_event.h"
 #include "board/port_list.h"
 #include "board/scoreboard_port.h"
 
@@ -33,12 +34,20 @@ public:
     /// True once after the port has been opened again following the loss of its device.
     bool TakeReopenedAfterLoss();
 
+    /// Who hears of openings, failures, writes and losses; nobody when empty.
+    void SetWatcher(PortWatcher watcher);
+    /// "COM" and the port number the next opening uses.
+    QString PortName() const;
+
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
     SendResult WriteWithGiveUp(const QByteArray& bytes);
     void OnError(QSerialPort::SerialPortError error);
     void CloseLostDevice();
+    void ReportOpenFailure();
+    void Report(PortEvent::Kind kind, const QByteArray& bytes = {},
+                const QString& detail = {}) const;
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;
@@ -46,4 +55,6 @@ private:
     bool deviceGone_ = false;
     bool lostDevice_ = false;
     bool reopenedAfterLoss_ = false;
+    PortWatcher watcher_;
+    qsizetype bytesWritten_ = 0; // by the last WriteWithGiveUp
 };
