@@ -1,5 +1,7 @@
 #include "app/tfr_main.h"
 
+#include <exception>
+
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -37,5 +39,11 @@ void Tfr_main::WriteSettings() {
         .y = pos().y(),
     };
     IniFile file(SettingsPath());
-    WriteConnectorSettings(file, settings);
+    try {
+        WriteConnectorSettings(file, settings);
+    } catch (const std::exception& error) {
+        monitor_.SettingsFailed(QString::fromUtf8(error.what()));
+        throw;
+    }
+    monitor_.SettingsWritten(file.Path());
 }
