@@ -222,6 +222,28 @@ TEST_F(LoggedRun, TheDebugLevelAddsEachBoardLineInVisibleFormAndTheReplyContent)
     EXPECT_TRUE(replyShown);
 }
 
+TEST_F(LoggedRun, ASettingsFileThatCannotBeWrittenIsLoggedWithTheErrorBoxShown) {
+    const QString settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
+    ASSERT_TRUE(
+        QDir(folder.path()).mkdir(QStringLiteral("Lisquor.ini"))); // unwritable, for root too
+    OpenWindow(settingsPath);
+    window->close();
+    window.reset();
+    ASSERT_EQ(errors.size(), 1);
+
+    QStringList texts;
+    for (const QString& line : FileLines(LogPath()))
+        if (const std::optional<LogLine> parsed = Parse(line))
+            texts << parsed->level + u' ' + parsed->area + u' ' + parsed->text;
+    const QString failed =
+        QStringLiteral("ERROR settings Einstellungen nicht geschrieben: ") + errors.front();
+    const QString shown = QStringLiteral("WARN ui Fehlermeldung: ") + errors.front() + u'.';
+    EXPECT_TRUE(texts.contains(failed)) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(shown)) << texts.join(u'\n').toStdString();
+    EXPECT_LT(texts.indexOf(failed), texts.indexOf(shown));
+    EXPECT_EQ(texts.back(), QStringLiteral("INFO ui Ende"));
+}
+
 TEST(LoggedRunFolders, AnUnwritableLogAndCaptureChangeNothingElse) {
     PlainRun writable;
     PlainRun unwritable;
