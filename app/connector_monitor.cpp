@@ -58,7 +58,7 @@ bool isFault(PortEvent::Kind kind) {
 
 ConnectorMonitor::ConnectorMonitor(Clock clock) : clock_(std::move(clock)) {
     if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
+        clock_ = [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 ConnectorMonitor::~ConnectorMonitor() {
@@ -207,6 +207,8 @@ void ConnectorMonitor::BoardStageEnded() {
     if (!inBoardStage_)
         return;
     inBoardStage_ = false;
+    if (capture_)
+        capture_->Flush();
     if (!boardFaultInStage_ && linesInStage_ > 0)
         apply(BoardLinesSent{lastPort_, linesInStage_});
 }

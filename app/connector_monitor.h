@@ -20,7 +20,7 @@ class ConnectorMonitor {
 public:
     using Clock = std::function<QDateTime()>;
 
-    /// clock defaults to the local time now.
+    /// clock defaults to now in UTC: the local time is worked out only where it is shown.
     explicit ConnectorMonitor(Clock clock = {});
     /// Logs the last summary and the end, then closes the log.
     ~ConnectorMonitor();

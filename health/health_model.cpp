@@ -121,7 +121,6 @@ QString HealthModel::LinkText(const QDateTime& now) const {
 
 QString HealthModel::BoardText(const QDateTime& now) const {
     const QString port = PortText(port_);
-    const QString since = ClockText(faultSince_);
     switch (board_) {
     case BoardHealth::Idle:
         return QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
@@ -134,6 +133,7 @@ QString HealthModel::BoardText(const QDateTime& now) const {
     case BoardHealth::Failing:
         break;
     }
+    const QString since = ClockText(faultSince_);
     switch (fault_) {
     case BoardFault::NoPortChosen:
         return QStringLiteral("Kein COM-Port gewählt (seit %1)").arg(since);

@@ -1,20 +1,12 @@
 #include "records/capture_format.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <variant>
 
 #include <QRegularExpression>
 
 namespace {
-
-QString offsetText(int offsetSeconds) {
-    const QChar sign = offsetSeconds < 0 ? u'-' : u'+';
-    const int minutes = std::abs(offsetSeconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(sign)
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 const QRegularExpression& recordPattern() {
     static const QRegularExpression pattern(QStringLiteral(
@@ -59,10 +51,17 @@ QByteArray CaptureHeader() {
         "# Je Zeile ein Schreibvorgang: Datum, Uhrzeit+Zone, die Bytes hexadezimal\n");
 }
 
+// Written for every line sent to the board, so formatted by hand: no format string to parse.
 QByteArray CaptureLine(const QDateTime& at, QByteArrayView bytes) {
-    QByteArray line = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-    line += offsetText(at.offsetFromUtc()).toLatin1();
-    line += ' ';
+    const QDate date = at.date();
+    const QTime time = at.time();
+    const int offsetMinutes = at.offsetFromUtc() / 60;
+    char stamp[48];
+    const int length = std::snprintf(
+        stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d%c%02d:%02d ", date.year(),
+        date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec(),
+        offsetMinutes < 0 ? '-' : '+', std::abs(offsetMinutes) / 60, std::abs(offsetMinutes) % 60);
+    QByteArray line(stamp, length);
     line += bytes.toByteArray().toHex().toUpper();
     line += '\n';
     return line;

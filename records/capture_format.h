@@ -44,7 +44,7 @@ struct CaptureContents {
 /// The comment lines that begin every capture file.
 QByteArray CaptureHeader();
 
-/// One record, LF included.
+/// One record, LF included, with the date, time and offset from UTC of `at` as it is given.
 QByteArray CaptureLine(const QDateTime& at, QByteArrayView bytes);
 
 /// Reads a whole capture; never throws. Lines it cannot read are listed and skipped.

@@ -51,7 +51,7 @@ QString EventLog::PathBeside(const QString& settingsPath) {
 EventLog::EventLog(const QString& path, Clock clock, qint64 cap)
     : file_(path, cap), clock_(std::move(clock)) {
     if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
+        clock_ = [] { return QDateTime::currentDateTimeUtc(); };
     const std::lock_guard lock(logsMutex);
     if (openLogs.empty())
         handlerBefore = qInstallMessageHandler(&EventLog::handleMessage);
@@ -69,7 +69,7 @@ QByteArray EventLog::FormatLine(const QDateTime& at, QtMsgType type, QByteArrayV
                                 const QString& message) {
     QString text = message;
     text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
-    QByteArray line = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    QByteArray line = at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     line += ' ';
     line += levelName(type);
     line += ' ';

@@ -20,7 +20,7 @@ public:
     /// "Mondrel.log" in the folder of the settings file.
     static QString PathBeside(const QString& settingsPath);
 
-    /// Starts receiving the messages; clock defaults to the local time now.
+    /// Starts receiving the messages; clock defaults to now. Lines show the local time.
     explicit EventLog(const QString& path, Clock clock = {}, qint64 cap = RotatingFile::DefaultCap);
     /// Stops receiving; the log created before it, if any, takes over again.
     ~EventLog();

@@ -3,39 +3,52 @@
 #include <exception>
 #include <utility>
 
-RotatingFile::RotatingFile(QString path, qint64 cap, QByteArray header)
-    : path_(std::move(path)), cap_(cap), header_(std::move(header)) {}
+RotatingFile::RotatingFile(QString path, qint64 cap, QByteArray header, Flushing flushing)
+    : path_(std::move(path)), cap_(cap), header_(std::move(header)), flushing_(flushing) {}
 
 bool RotatingFile::Append(const QByteArray& bytes) noexcept {
     try {
         if (!file_.isOpen() && !openForAppend())
             return false;
-        if (file_.size() > 0 && file_.size() + bytes.size() > cap_) {
+        if (size_ > 0 && size_ + bytes.size() > cap_) {
             rotate();
             // A file that could not be moved away stays as it was: the cap holds.
-            if (!openForAppend() || file_.size() + bytes.size() > cap_) {
+            if (!openForAppend() || size_ + bytes.size() > cap_) {
                 file_.close();
                 return false;
             }
         }
-        // Flushed line by line: what happened just before a crash is what support needs most.
-        if (file_.write(bytes) == bytes.size() && file_.flush())
-            return true;
-        file_.close(); // tried afresh next time: the folder may be writable again
-        return false;
+        if (file_.write(bytes) != bytes.size())
+            return failed();
+        size_ += bytes.size();
+        return flushing_ == Flushing::OnRequest || Flush();
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool RotatingFile::Flush() noexcept {
+    try {
+        return file_.isOpen() && (file_.flush() || failed());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RotatingFile::failed() {
+    file_.close(); // tried afresh next time: the folder may be writable again
+    return false;
 }
 
 bool RotatingFile::openForAppend() {
     file_.setFileName(path_);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    if (file_.size() == 0 && !header_.isEmpty() &&
-        (file_.write(header_) != header_.size() || !file_.flush())) {
-        file_.close();
-        return false;
+    size_ = file_.size();
+    if (size_ == 0 && !header_.isEmpty()) {
+        if (file_.write(header_) != header_.size() || !file_.flush())
+            return failed();
+        size_ = header_.size();
     }
     return true;
 }
