@@ -62,10 +62,11 @@ ConnectorMonitor::ConnectorMonitor(Clock clock) : clock_(std::move(clock)) {
 }
 
 ConnectorMonitor::~ConnectorMonitor() {
+    if (!log_)
+        return;
     if (const auto rest = summary_.TakeRest(clock_()))
         info(logLink, summaryText(*rest));
-    if (log_)
-        info(logUi, QStringLiteral("Ende"));
+    info(logUi, QStringLiteral("Ende"));
 }
 
 void ConnectorMonitor::OpenLog(const QString& settingsPath) {

@@ -2,6 +2,14 @@
 
 #include "health/health_text.h"
 
+namespace {
+
+QString linesText(int lines) {
+    return lines == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(lines);
+}
+
+} // namespace
+
 void HealthModel::Apply(const HealthEvent& event, const QDateTime& at) {
     std::visit([this, &at](const auto& happened) { on(happened, at); }, event);
 }
@@ -123,13 +131,14 @@ QString HealthModel::BoardText(const QDateTime& now) const {
     const QString port = PortText(port_);
     switch (board_) {
     case BoardHealth::Idle:
-        return QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
+        // After a reset the last lines sent are still worth knowing.
+        if (!sentAt_.isValid())
+            return QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
+        return QStringLiteral("%1: zuletzt %2 vor %3 gesendet, seither nichts fällig")
+            .arg(port, linesText(linesSent_), ElapsedText(sentAt_, now));
     case BoardHealth::Ok:
         return QStringLiteral("%1: %2 vor %3 gesendet")
-            .arg(port,
-                 linesSent_ == 1 ? QStringLiteral("1 Zeile")
-                                 : QStringLiteral("%1 Zeilen").arg(linesSent_),
-                 ElapsedText(sentAt_, now));
+            .arg(port, linesText(linesSent_), ElapsedText(sentAt_, now));
     case BoardHealth::Failing:
         break;
     }
