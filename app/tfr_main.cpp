@@ -25,7 +25,8 @@ constexpr qint64 pollReplyLimit = 99999999;
 } // namespace
 
 Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
-    : QWidget(parent), MainFormControls(BuildMainForm(this)), environment_(std::move(environment)) {
+    : QWidget(parent), MainFormControls(BuildMainForm(this)), environment_(std::move(environment)),
+      monitor_(environment_.clock) {
     if (!environment_.showError)
         environment_.showError = [this](const QString& message) { ShowErrorBox(this, message); };
 
@@ -39,10 +40,13 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
             [this] { RunUnguarded([this] { Button_RefreshClick(); }); });
     connect(Button_Settings, &QPushButton::clicked, this, [this] { Button_SettingsClick(); });
 
+    StartWatch();
     FormCreate();
 }
 
-Tfr_main::~Tfr_main() = default;
+Tfr_main::~Tfr_main() {
+    ComPort1.SetWatcher({}); // the monitor goes before the port
+}
 
 QString Tfr_main::SettingsPath() const {
     if (!environment_.settingsPath.isEmpty())
@@ -64,6 +68,7 @@ void Tfr_main::FormCreate() {
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
     ReadSettings(settings);
+    ReportStart();
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
@@ -71,10 +76,16 @@ void Tfr_main::FormCreate() {
 void Tfr_main::ClearData() {
     ClearSnapshot(XML);
     teamFoulsUnsent_ = true;
+    monitor_.SnapshotCleared();
 }
 
 void Tfr_main::RunUnguarded(const std::function<void()>& work) {
-    RunReportingErrors(environment_.showError, work);
+    RunReportingErrors(
+        [this](const QString& message) {
+            monitor_.ErrorShown(ErrorBoxText(message));
+            environment_.showError(message);
+        },
+        work);
 }
 
 void Tfr_main::Button_ConnectClick() {
@@ -94,12 +105,15 @@ void Tfr_main::ConnectBranch() {
         TCP.ReadTimeout = 1000;
         TCP.Connect();
         if (TCP.Connected()) {
+            monitor_.Connected(ServerText());
             Button_Connect->setText(textDisconnect);
             Timer_Data.SetEnabled(true);
             return;
         }
-    } catch (const std::exception&) {
-        // A failed attempt is silent; only the retry below follows it.
+        monitor_.ConnectFailed(ServerText(), QStringLiteral("vom Server gleich wieder getrennt"));
+    } catch (const std::exception& error) {
+        // A failed attempt is silent for the operator; only the retry below follows it.
+        monitor_.ConnectFailed(ServerText(), QString::fromUtf8(error.what()));
     }
     if (CheckBox_AutoConnect->isChecked())
         Timer_Connect.SetEnabled(true);
@@ -107,13 +121,16 @@ void Tfr_main::ConnectBranch() {
 
 void Tfr_main::DisconnectBranch() {
     Timer_Data.SetEnabled(false);
+    QString goodbyeFailure;
     try {
         CloseLink(TCP);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The goodbye is best effort; the operator's disconnect stands, so the link is
         // closed all the same: left open, it would refuse every later connect attempt.
         DropLink();
+        goodbyeFailure = QString::fromUtf8(error.what());
     }
+    monitor_.OperatorDisconnected(goodbyeFailure);
     Button_Connect->setText(textConnect);
 }
 
@@ -152,17 +169,20 @@ void Tfr_main::Timer_DataTimer() {
 }
 
 void Tfr_main::Button_RefreshClick() {
+    monitor_.BoardRewritten(QStringLiteral("Aktualisieren"));
     ClearData();
     GetData();
 }
 
 void Tfr_main::ShowDisconnected() {
+    monitor_.LinkFoundDown();
     Button_Connect->setText(textConnect);
     if (CheckBox_AutoConnect->isChecked())
         Timer_Connect.SetEnabled(true);
 }
 
-void Tfr_main::GetData() {
+// Every way out of a poll is told to the monitor; an error on its way to the caller, too.
+void Tfr_main::GetData() try {
     if (!TCP.Connected()) {
         ShowDisconnected();
         return;
@@ -177,18 +197,28 @@ void Tfr_main::GetData() {
         DropLink();
         throw;
     }
-    if (TrimControls(QStringView(reply)).isEmpty())
+    if (TrimControls(QStringView(reply)).isEmpty()) {
+        monitor_.ReplyEmpty();
         return;
+    }
     // The board missed lines (its device was gone, the port busy, a line given up): once the
     // port takes lines again, rebuild the board whole, as a refresh does.
-    if (boardWriter_.PortBackAfterLoss())
+    if (boardWriter_.PortBackAfterLoss()) {
+        monitor_.BoardRewritten(QStringLiteral("Zeilen verloren, Anschluss wieder bereit"));
         ClearData();
+    }
     const ReplySaving saving{CheckBox_XML->isChecked(),
                              QDir::current().filePath(QStringLiteral("Mondrel.xml"))};
     const ReplyOutcome outcome = ApplyReply(XML, reply, saving);
-    if (!outcome.proceed)
+    if (!outcome.proceed) {
+        monitor_.ReplyRejected(reply);
         return;
+    }
+    monitor_.ReplyUsable();
     WriteBoard(outcome);
+} catch (const std::exception& error) {
+    monitor_.PollFailed(QString::fromUtf8(error.what()));
+    throw;
 }
 
 void Tfr_main::DropLink() {
@@ -197,11 +227,14 @@ void Tfr_main::DropLink() {
 }
 
 void Tfr_main::FormClose() {
+    monitor_.Closing();
     if (TCP.Connected()) {
         try {
             CloseLink(TCP);
-        } catch (const std::exception&) {
+            monitor_.GoodbyeAtClose({});
+        } catch (const std::exception& error) {
             // The goodbye is best effort; the settings are written all the same.
+            monitor_.GoodbyeAtClose(QString::fromUtf8(error.what()));
         }
     }
     WriteSettings();

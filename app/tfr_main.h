@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
+#include "app/connector_monitor.h"
 #include "app/form_timer.h"
 #include "board/board_output.h"
 #include "board/com_port.h"
@@ -25,6 +28,9 @@ struct ConnectorEnvironment {
     /// How an error that leaves an unguarded handler reaches the operator; empty means the
     /// modal error box.
     ErrorPresenter showError;
+    /// What the health texts, the event log and the board capture take as now; empty means
+    /// the local time.
+    std::function<QDateTime()> clock = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -63,7 +69,7 @@ public:
     void RunUnguarded(const std::function<void()>& work) override;
 
     /// The name-style dialog's side of `CFG_Names`.
-    void SetNameStyle(std::int32_t style) override { CFG_Names = style; }
+    void SetNameStyle(std::int32_t style) override;
     QWidget* hostWindow() override { return this; }
 
     const TXMLData& Snapshot() const { return XML; }
@@ -88,7 +94,17 @@ private:
     void SelectComPort();
     void WriteBoard(const ReplyOutcome& outcome);
 
+    // Health, event log and board capture (tfr_main_health.cpp).
+    void StartWatch();
+    void ReportStart();
+    void ShowHealth();
+    QString ServerText() const;
+    QString PortListText() const;
+
     ConnectorEnvironment environment_;
+    ConnectorMonitor monitor_;
+    HealthColour shownColour_ = HealthColour::Grey;
+    bool iconShown_ = false;
     Tfr_names* fr_names_ = nullptr;
     TXMLData XML;
     BoardWriter boardWriter_{ComPort1, [this] { SelectComPort(); }};

@@ -4,6 +4,11 @@
 
 #include "ui/tfr_names.h"
 
+void Tfr_main::SetNameStyle(std::int32_t style) {
+    monitor_.StyleChosen(CFG_Names, style);
+    CFG_Names = style;
+}
+
 // Opens the name-style dialog with the style in force checked; an earlier choice that was not
 // applied is dropped. Styles outside 1 to 7 spell as 0, so they show as "Max Mustermann".
 void Tfr_main::Button_SettingsClick() {

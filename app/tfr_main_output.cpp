@@ -1,5 +1,6 @@
 #include "app/tfr_main.h"
 
+#include <exception>
 #include <vector>
 
 #include <QStringList>
@@ -23,11 +24,20 @@ void Tfr_main::FillComPortList(const IniFile& settings) {
 
 void Tfr_main::SelectComPort() {
     // Throws when no entry is selected; any name but COM1..COM16 keeps the device as it is.
-    if (const std::optional<int> number = ComPortNumber(ComboBox_COM->SelectedText()))
+    QString selected;
+    try {
+        selected = ComboBox_COM->SelectedText();
+    } catch (const std::exception&) {
+        monitor_.NoPortChosen();
+        throw;
+    }
+    if (const std::optional<int> number = ComPortNumber(selected))
         ComPort1.SelectPortNumber(*number);
 }
 
 void Tfr_main::WriteBoard(const ReplyOutcome& outcome) {
+    monitor_.BoardStageStarted();
     boardWriter_.WritePoll(XML, outcome.TeamFoulsChanged || teamFoulsUnsent_, CFG_Names);
     teamFoulsUnsent_ = false;
+    monitor_.BoardStageEnded();
 }

@@ -1,5 +1,7 @@
 #include "app/tfr_main.h"
 
+#include <exception>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -41,5 +43,11 @@ void Tfr_main::WriteSettings() {
     // The user's configuration folder may not exist before the first save.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     IniFile file(SettingsPath());
-    WriteConnectorSettings(file, settings);
+    try {
+        WriteConnectorSettings(file, settings);
+    } catch (const std::exception& error) {
+        monitor_.SettingsFailed(QString::fromUtf8(error.what()));
+        throw;
+    }
+    monitor_.SettingsWritten(file.Path());
 }

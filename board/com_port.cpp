@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -57,18 +58,20 @@ bool ComPort::Connected() const {
 bool ComPort::Connect() {
     if (Connected())
         return true;
-    if (port_.isOpen())
-        CloseLostDevice(); // its queued close has not run yet
+    if (port_.isOpen()) { // lost: hung up, or its queued close has not run yet
+        MarkLost();
+        CloseLostDevice();
+    }
     port_.setPortName(DevicePath());
     if (!port_.open(QIODevice::ReadWrite)) {
-        RecordOpenFailure();
+        ReportOpenFailure();
         return false;
     }
     // A real board wants both lines on; a pseudo-terminal standing in for it refuses them.
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     if (!port_.clear(QSerialPort::AllDirections)) {
-        RecordOpenFailure();
+        ReportOpenFailure();
         port_.close();
         deviceGone_ = false;
         return false;
@@ -76,6 +79,8 @@ bool ComPort::Connect() {
     port_.clearError();
     lastOpenFailure_ = {};
     stalled_ = false;
+    const bool back = std::exchange(lostDevice_, false);
+    Report(back ? PortEvent::Kind::Reopened : PortEvent::Kind::Opened);
     return true;
 }
 
@@ -83,10 +88,53 @@ bool ComPort::SendString(const QByteArray& bytes) {
     if (!Connected())
         return false;
     const SendResult result = WriteWithGiveUp(bytes);
-    if (result == SendResult::DeviceGone)
+    if (bytesWritten_ > 0)
+        Report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
+    if (result == SendResult::GaveUp)
+        Report(PortEvent::Kind::GaveUp);
+    if (result == SendResult::DeviceGone) {
         CloseLostDevice();
+        MarkLost();
+    }
     stalled_ = result == SendResult::GaveUp;
     return result == SendResult::Done;
+}
+
+void ComPort::SetWatcher(PortWatcher watcher) {
+    watcher_ = std::move(watcher);
+}
+
+QString ComPort::PortName() const {
+    return QStringLiteral("COM") + QString::number(portNumber_);
+}
+
+void ComPort::Report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
+    if (watcher_)
+        watcher_(PortEvent{kind, PortName(), DevicePath(), bytes, detail});
+}
+
+void ComPort::ReportOpenFailure() {
+    lastOpenFailure_ = ExplainOpenFailure(DevicePath(), port_.error(), port_.errorString(),
+                                          InspectDeviceAccess(DevicePath()));
+    switch (lastOpenFailure_.kind) {
+    case PortOpenFailureKind::NoDevice:
+        Report(PortEvent::Kind::Missing, {}, port_.errorString());
+        break;
+    case PortOpenFailureKind::InUse:
+        Report(PortEvent::Kind::Busy, {}, port_.errorString());
+        break;
+    case PortOpenFailureKind::NoPermission: // the text says which group to join
+        Report(PortEvent::Kind::OpenFailed, {}, lastOpenFailure_.text);
+        break;
+    default:
+        Report(PortEvent::Kind::OpenFailed, {}, port_.errorString());
+        break;
+    }
+}
+
+void ComPort::MarkLost() {
+    if (!std::exchange(lostDevice_, true))
+        Report(PortEvent::Kind::Lost);
 }
 
 void ComPort::OnError(QSerialPort::SerialPortError error) {
@@ -96,6 +144,7 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
     if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !Connected())
         return;
     deviceGone_ = true;
+    MarkLost();
     // Qt reports this from inside its own reading; the port is closed once that has returned.
     QMetaObject::invokeMethod(
         this,
@@ -104,11 +153,6 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
                 CloseLostDevice();
         },
         Qt::QueuedConnection);
-}
-
-void ComPort::RecordOpenFailure() {
-    lastOpenFailure_ = ExplainOpenFailure(DevicePath(), port_.error(), port_.errorString(),
-                                          InspectDeviceAccess(DevicePath()));
 }
 
 void ComPort::CloseLostDevice() {
@@ -128,11 +172,13 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
     while (port_.bytesToWrite() > 0) {
         if (port_.waitForBytesWritten(sendGiveUpMs))
             continue; // progress restarts the give-up time
+        bytesWritten_ = bytes.size() - port_.bytesToWrite();
         if (port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
             return SendResult::DeviceGone;
         port_.clear(QSerialPort::Output);
         return SendResult::GaveUp;
     }
+    bytesWritten_ = bytes.size();
     return SendResult::Done;
 }
 
@@ -157,12 +203,14 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
         return SendResult::GaveUp;
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
+    bytesWritten_ = 0;
     QDeadlineTimer giveUp(sendGiveUpMs);
     while (left > 0) {
         const ssize_t written = ::write(descriptor, next, static_cast<std::size_t>(left));
         if (written > 0) {
             next += written;
             left -= written;
+            bytesWritten_ += written;
             giveUp.setRemainingTime(sendGiveUpMs);
             continue;
         }

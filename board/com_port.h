@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include "board/port_event.h"
 #include "board/port_list.h"
 #include "board/port_open_failure.h"
 #include "board/scoreboard_port.h"
@@ -35,13 +36,22 @@ public:
     /// Why the last opening failed; kind None once an opening succeeded.
     const PortOpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
 
+    /// Who hears of openings, failures, writes and losses; nobody when empty.
+    void SetWatcher(PortWatcher watcher);
+    /// "COM" and the port number the next opening uses.
+    QString PortName() const;
+
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
     SendResult WriteWithGiveUp(const QByteArray& bytes);
     void OnError(QSerialPort::SerialPortError error);
     void CloseLostDevice();
-    void RecordOpenFailure();
+    void ReportOpenFailure();
+    /// Reports the loss once; the next opening counts as the port coming back.
+    void MarkLost();
+    void Report(PortEvent::Kind kind, const QByteArray& bytes = {},
+                const QString& detail = {}) const;
     bool HungUp() const;
 
     QSerialPort port_;
@@ -49,5 +59,8 @@ private:
     int portNumber_ = 2; // COM2 until a selection succeeds
     bool deviceGone_ = false;
     PortOpenFailure lastOpenFailure_;
-    bool stalled_ = false; // the last send gave up without progress
+    bool stalled_ = false;    // the last send gave up without progress
+    bool lostDevice_ = false; // the next opening is a return after a loss
+    PortWatcher watcher_;
+    qsizetype bytesWritten_ = 0; // by the last WriteWithGiveUp
 };

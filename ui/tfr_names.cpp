@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "ui/image_list.h"
 #include "ui/text_fit.h"
 
 namespace {
@@ -43,6 +44,8 @@ QRect keptWithin(QRect rect, const QRect& area) {
 Tfr_names::Tfr_names(NameStyleHost& host) : QWidget(host.hostWindow()), host_(host) {
     setObjectName(QStringLiteral("fr_names"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    // Its own icon: the main window's carries the health badge, which is not the dialog's.
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

@@ -182,6 +182,7 @@ TEST_F(ConnectorBoard, MakesTheBoardWholeAgainWithTheFirstPollAfterItsDeviceCame
     StartWithBoardAsCom1();
     ASSERT_EQ(LineCount(Poll(FullRoster(7))), 30);
 
+    QFile::remove(link); // a freed pty number may go to a test running alongside
     board->Close();
     QFile::remove(link); // gone with the device, as a by-id link is
     server.setDocument(FullRoster(8));

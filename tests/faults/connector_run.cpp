@@ -40,6 +40,7 @@ void ConnectorRun::OpenWindow(const QString& settingsPath) {
     ConnectorEnvironment environment;
     environment.settingsPath = settingsPath;
     environment.showError = [this](const QString& message) { errors << message; };
+    environment.clock = clock;
     window = std::make_unique<Tfr_main>(environment);
 }
 
@@ -102,6 +103,9 @@ BoardModel ConnectorRun::BoardAfterRefresh() {
 }
 
 void ConnectorRun::UnplugBoard() {
+    // The path goes first, as a USB adapter's does: a reopen through it could otherwise reach
+    // whatever pseudo-terminal a test running alongside gets the freed number for.
+    QFile::remove(boardPath);
     board->Close();
     // The stable path goes with the device, as /dev/serial/by-id does; left behind, it would
     // name whatever pseudo-terminal of another program gets the freed number.

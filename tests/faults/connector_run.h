@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -65,6 +67,8 @@ public:
     std::unique_ptr<FakeStatsServer> server = std::make_unique<FakeStatsServer>();
     int playersPerTeam = 12;
     QStringList errors;
+    /// The window's clock; empty means the local time.
+    std::function<QDateTime()> clock;
     std::unique_ptr<Tfr_main> window;
 
 private:

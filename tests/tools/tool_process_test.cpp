@@ -13,6 +13,7 @@
 
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "records/capture_format.h"
 #include "tools/statsim/dstv_document.h"
 
 namespace {
@@ -118,6 +119,70 @@ TEST(BoardviewProgram, RefusesALinkWhereAFileAlreadyIs) {
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(path));
+}
+
+// A capture as support receives it: one line damaged on the way and the end cut short.
+QString WriteDamagedCapture(const QTemporaryDir& temp) {
+    const auto at = [](int hour, int minute, int second) {
+        return QDateTime(QDate(2024, 5, 4), QTime(hour, minute, second), Qt::OffsetFromUTC, 7200);
+    };
+    const QString path = temp.filePath(QStringLiteral("Mondrel.capture"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CaptureHeader() + // lines 1-2
+               CaptureLine(at(20, 41, 0), "\x1B` 0 72151 3J\xF6rg B\xE4"
+                                          "cker  \r") + // line 3
+               "2024-05-04 20:41:0?.000+02:00 1B62\n" + // line 4
+               CaptureLine(at(20, 41, 5), "\x1B"
+                                          "b 4\r") + // line 5
+               CaptureLine(at(20, 42, 0), "\x1B"
+                                          "b 5\r") + // line 6
+               CaptureLine(at(20, 42, 1), "\x1B"
+                                          "c 2\r")
+                   .chopped(5)); // line 7
+    return path;
+}
+
+TEST(BoardviewProgram, ShowsTheBoardOfACaptureAtAMomentAndNamesTheLinesItCouldNotRead) {
+    QTemporaryDir temp;
+    const QString capture = WriteDamagedCapture(temp);
+    QProcess process;
+    process.start(QStringLiteral(MONDREL_BOARDVIEW),
+                  {QStringLiteral("--replay"), capture, QStringLiteral("--at"),
+                   QStringLiteral("20:41:05"), QStringLiteral("--text")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    const QString problems = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Stand 20:41:05: 2 Schreibvorgänge")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jörg Bäcker"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("HEIM  Teamfouls 4"))) << shown.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("Zeile 4 nicht lesbar")))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("Zeile 7 nicht lesbar: unvollständig")))
+        << problems.toStdString();
+}
+
+TEST(BoardviewProgram, PlaysACaptureAtItsPaceTimesTheSpeedAndEndsWithTheLastBoard) {
+    QTemporaryDir temp;
+    const QString capture = WriteDamagedCapture(temp);
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(MONDREL_BOARDVIEW),
+                  {QStringLiteral("--replay"), capture, QStringLiteral("--speed"),
+                   QStringLiteral("100"), QStringLiteral("--text")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    // 60 s recorded between the first and the last record, a hundred times as fast.
+    EXPECT_GE(clock.elapsed(), 600);
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype last = shown.lastIndexOf(QStringLiteral("HEIM  Teamfouls"));
+    ASSERT_GE(last, 0) << shown.toStdString();
+    EXPECT_TRUE(shown.mid(last).startsWith(QStringLiteral("HEIM  Teamfouls 5")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jörg Bäcker")));
 }
 
 } // namespace

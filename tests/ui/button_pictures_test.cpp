@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "connector_windows.h"
+#include "ui/health_badge.h"
 #include "ui/image_list.h"
 
 namespace {
@@ -91,10 +92,12 @@ TEST(ButtonPictures, EachButtonShowsItsPictureAtSixteenPixels) {
     EXPECT_TRUE(window.Button_Settings->text().isEmpty());
 }
 
+// The main window's icon carries the health badge, grey before the first connection.
 TEST(ButtonPictures, BothWindowsShowTheProgramsOwnIcon) {
     ConnectorWindows windows;
     EXPECT_GT(paintOf(ProgramIcon(), 32).opaquePixels, 32 * 32 / 4);
-    EXPECT_EQ(imageOf(windows.fr_main->windowIcon()), imageOf(ProgramIcon()));
+    EXPECT_EQ(imageOf(windows.fr_main->windowIcon()),
+              imageOf(BadgedIcon(ProgramIcon(), HealthColour::Grey)));
     EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(ProgramIcon()));
 }
 

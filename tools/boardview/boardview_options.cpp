@@ -16,6 +16,29 @@ QPoint positionFrom(const QString& text) {
     return {x, y};
 }
 
+QTime timeOfDayFrom(const QString& text) {
+    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        throw UsageError(
+            QStringLiteral("\"--at %1\": erwartet wird eine Uhrzeit HH:MM:SS, etwa 20:41:00")
+                .arg(text));
+    return time;
+}
+
+void checkReplay(const GivenOptions& given, const BoardviewOptions& options) {
+    if (options.replayPath.isEmpty()) {
+        if (given.count(QStringLiteral("replay")))
+            throw UsageError(QStringLiteral("\"--replay\" braucht einen Dateipfad"));
+        if (given.count(QStringLiteral("speed")) || given.count(QStringLiteral("at")))
+            throw UsageError(QStringLiteral("\"--speed\" und \"--at\" gelten nur mit "
+                                            "\"--replay\""));
+        return;
+    }
+    if (!options.device.isEmpty() || !options.linkPath.isEmpty())
+        throw UsageError(QStringLiteral("\"--replay\" liest eine Datei: ohne \"--device\" und "
+                                        "\"--link\""));
+}
+
 } // namespace
 
 BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
@@ -23,7 +46,10 @@ BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
                                                        {QStringLiteral("device"), true},
                                                        {QStringLiteral("link"), true},
                                                        {QStringLiteral("text"), false},
-                                                       {QStringLiteral("position"), true}});
+                                                       {QStringLiteral("position"), true},
+                                                       {QStringLiteral("replay"), true},
+                                                       {QStringLiteral("speed"), true},
+                                                       {QStringLiteral("at"), true}});
     BoardviewOptions options;
     options.help = given.count(QStringLiteral("help")) > 0;
     options.text = given.count(QStringLiteral("text")) > 0;
@@ -33,6 +59,12 @@ BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
         options.linkPath = it->second;
     if (const auto it = given.find(QStringLiteral("position")); it != given.end())
         options.position = positionFrom(it->second);
+    if (const auto it = given.find(QStringLiteral("replay")); it != given.end())
+        options.replayPath = it->second;
+    options.speed = PositiveNumberOption(given, QStringLiteral("speed"), 1);
+    if (const auto it = given.find(QStringLiteral("at")); it != given.end())
+        options.at = timeOfDayFrom(it->second);
+    checkReplay(given, options);
     if (!options.device.isEmpty() && !options.linkPath.isEmpty())
         throw UsageError(QStringLiteral("\"--link\" gilt nur ohne \"--device\" (für das "
                                         "Pseudoterminal)"));
@@ -56,6 +88,11 @@ QString BoardviewUsage() {
         "  --link PFAD     zusätzlich einen festen symbolischen Link auf das Pseudoterminal\n"
         "  --text          im Terminal anzeigen statt im Fenster\n"
         "  --position X,Y  wohin das Fenster kommt\n"
+        "\n"
+        "Mitschnitt des Connectors abspielen (Lisquor.ini: [support] capture=1):\n"
+        "  --replay DATEI  die Bytes aus DATEI im aufgezeichneten Takt abspielen\n"
+        "  --speed N       N-mal so schnell wie aufgezeichnet\n"
+        "  --at HH:MM:SS   nur die Tafel zeigen, wie sie zu dieser Uhrzeit stand\n"
         "\n"
         "Beenden mit Strg+C oder durch Schließen des Fensters.\n");
 }

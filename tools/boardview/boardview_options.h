@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QPoint>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ struct BoardviewOptions {
     QString linkPath; ///< with a pseudo-terminal: also a symbolic link to it here
     bool text = false;
     std::optional<QPoint> position; ///< where the window's top left corner goes
+    QString replayPath;             ///< a board capture to play instead of a device
+    double speed = 1;               ///< with a capture: how much faster than recorded
+    std::optional<QTime> at;        ///< with a capture: show the board as it stood then
 };
 
 /// Reads the words after the program name; throws UsageError with a German message.

@@ -8,15 +8,31 @@
 
 #include "tools/boardview/board_feed.h"
 #include "tools/boardview/board_input.h"
+#include "tools/boardview/board_text.h"
 #include "tools/boardview/board_window.h"
 #include "tools/boardview/boardview_options.h"
+#include "tools/boardview/capture_replay.h"
+#include "tools/boardview/replay_input.h"
 #include "tools/boardview/text_board_printer.h"
 #include "tools/common/command_line.h"
 #include "tools/common/quit_on_signal.h"
 
 namespace {
 
+// The readable records of a capture; every line that is not readable is named, and left out.
+std::vector<CaptureRecord> loadRecords(const QString& path) {
+    CaptureContents contents = LoadCapture(path);
+    for (const CaptureProblem& problem : contents.problems)
+        std::fprintf(stderr, "mondrel-boardview: %s, Zeile %d nicht lesbar: %s\n",
+                     path.toUtf8().constData(), problem.lineNumber,
+                     problem.what.toUtf8().constData());
+    return std::move(contents.records);
+}
+
 std::unique_ptr<BoardInput> openInput(const BoardviewOptions& options) {
+    if (!options.replayPath.isEmpty())
+        return std::make_unique<ReplayInput>(options.replayPath, loadRecords(options.replayPath),
+                                             options.speed);
     if (!options.device.isEmpty())
         return std::make_unique<SerialPortInput>(options.device);
     return std::make_unique<PseudoTerminalInput>(options.linkPath);
@@ -38,6 +54,13 @@ int runText(const BoardviewOptions& options, int argc, char* argv[]) {
     BoardFeed feed;
     TextBoardPrinter printer(input->description(), ::isatty(STDOUT_FILENO) == 1);
     wire(*input, feed, printer);
+    if (auto* replay = qobject_cast<ReplayInput*>(input.get())) {
+        QObject::connect(replay, &ReplayInput::finished, &printer, [&printer] {
+            printer.flush();
+            QCoreApplication::quit();
+        });
+        replay->start();
+    }
     return QCoreApplication::exec();
 }
 
@@ -50,6 +73,29 @@ int runWindow(const BoardviewOptions& options, int argc, char* argv[]) {
     BoardFeed feed;
     BoardWindow window(input->description());
     wire(*input, feed, window);
+    if (auto* replay = qobject_cast<ReplayInput*>(input.get()))
+        replay->start();
+    if (options.position)
+        window.move(*options.position);
+    window.show();
+    return QApplication::exec();
+}
+
+// The board as it stood at one moment of a capture: printed once, or shown in the window.
+int runAt(const BoardviewOptions& options, int argc, char* argv[]) {
+    const std::vector<CaptureRecord> records = loadRecords(options.replayPath);
+    const std::size_t count = RecordsUntil(records, *options.at);
+    const BoardFeed feed = FeedRecords(records, count);
+    const QString heading = MomentHeading(options.replayPath, records, count, *options.at);
+    if (options.text) {
+        std::fputs(
+            (heading + QStringLiteral("\n\n") + RenderBoardText(feed.board())).toUtf8().constData(),
+            stdout);
+        return 0;
+    }
+    QApplication application(argc, argv);
+    BoardWindow window(heading);
+    window.showBoard(feed.board(), {});
     if (options.position)
         window.move(*options.position);
     window.show();
@@ -75,6 +121,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     try {
+        if (options.at)
+            return runAt(options, argc, argv);
         return options.text ? runText(options, argc, argv) : runWindow(options, argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mondrel-boardview: %s\n", error.what());

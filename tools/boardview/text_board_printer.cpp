@@ -34,6 +34,11 @@ void TextBoardPrinter::showBoard(const BoardState& board, const std::vector<Boar
     burstEnd_.start(burstQuietMs);
 }
 
+void TextBoardPrinter::flush() {
+    burstEnd_.stop();
+    print();
+}
+
 void TextBoardPrinter::print() {
     if (!board_)
         return;

@@ -17,6 +17,8 @@ public:
 
     /// Takes note of the board after new lines; prints once the burst is over.
     void showBoard(const BoardState& board, const std::vector<BoardLine>& newLines);
+    /// Prints the board at once instead of at the end of the burst.
+    void flush();
 
 private:
     void print();

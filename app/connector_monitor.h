@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QString>
+
+#include "board/port_event.h"
+#include "health/health_model.h"
+#include "health/poll_summary.h"
+
+class BoardCapture;
+class EventLog;
+
+/// Keeps watch over the connector for the operator and for support: feeds the health model,
+/// writes the event log and, when support asked for it, the board capture. The window calls
+/// it at the moments that matter and paints what it says; it never reaches into the window.
+class ConnectorMonitor {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    /// clock defaults to now in UTC: the local time is worked out only where it is shown.
+    explicit ConnectorMonitor(Clock clock = {});
+    /// Logs the last summary and the end, then closes the log.
+    ~ConnectorMonitor();
+    ConnectorMonitor(const ConnectorMonitor&) = delete;
+    ConnectorMonitor& operator=(const ConnectorMonitor&) = delete;
+
+    /// Runs after every change of health, so that the window can paint it.
+    std::function<void()> OnHealthChanged;
+
+    /// Starts the event log beside the settings file.
+    void OpenLog(const QString& settingsPath);
+    /// Starts the board capture beside the settings file.
+    void StartCapture(const QString& settingsPath);
+
+    // The program and the operator.
+    void Started(const QString& version, const QString& settingsPath, const QString& ports);
+    void StyleChosen(int from, int to);
+    void ErrorShown(const QString& text);
+    void SettingsWritten(const QString& path);
+    void SettingsFailed(const QString& why);
+    void Closing();
+
+    // The server link.
+    void Connected(const QString& server);
+    void ConnectFailed(const QString& server, const QString& why);
+    /// A poll's connection test found no link.
+    void LinkFoundDown();
+    /// The operator's disconnect; why is empty when the goodbye went through.
+    void OperatorDisconnected(const QString& goodbyeWhy);
+    /// The goodbye at close; why is empty when it went through.
+    void GoodbyeAtClose(const QString& why);
+    void ReplyEmpty();
+    /// A reply that extraction did not use; the reason is worked out from the text.
+    void ReplyRejected(const QString& reply);
+    void ReplyUsable();
+    /// An error left the poll: a link or value error before the board stage, or the board
+    /// stage's own.
+    void PollFailed(const QString& why);
+
+    // The board.
+    /// The snapshot was emptied: every row is due again.
+    void SnapshotCleared();
+    /// The whole board is rewritten by the next lines, and why.
+    void BoardRewritten(const QString& why);
+    void BoardStageStarted();
+    void BoardStageEnded();
+    /// A line was due and no port is chosen.
+    void NoPortChosen();
+    void PortEventHappened(const PortEvent& event);
+
+    // What the window paints.
+    HealthColour Colour() const;
+    QString LinkText() const;
+    QString BoardText() const;
+
+private:
+    void apply(const HealthEvent& event);
+    void replyJudged(bool usable, const QString& why);
+    void logPortCondition(const PortEvent& event);
+    void logSummaryIfDue();
+
+    Clock clock_;
+    HealthModel health_;
+    PollSummary summary_;
+    std::unique_ptr<EventLog> log_;
+    std::unique_ptr<BoardCapture> capture_;
+    QString server_;
+    // The board stage of the poll running now, and what it wrote.
+    bool inBoardStage_ = false;
+    bool boardFaultInStage_ = false;
+    int linesInStage_ = 0;
+    BoardPortName lastPort_;
+    // The port's condition last logged, so that a fault repeated line by line is logged once.
+    std::optional<PortEvent::Kind> loggedPortCondition_;
+    bool noPortLogged_ = false;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+/// Why the reply is no usable "dsTV" document, in German for the operator and the log:
+/// "kein XML" or "Wurzel <x> statt <dsTV>"; empty when the document itself is fine.
+QString WhyReplyUnusable(const QString& reply);

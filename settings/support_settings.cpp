@@ -1,0 +1,7 @@
+#include "settings/support_settings.h"
+
+#include "settings/ini_file.h"
+
+SupportSettings ReadSupportSettings(const IniFile& file) {
+    return {.capture = file.ReadBool(QStringLiteral("support"), QStringLiteral("capture"), false)};
+}
