@@ -18,6 +18,9 @@ bool isPlainName(const QString& name, QStringView forbidden) {
         return false;
     if (name.front() == u';' || name.front() == u'#' || name.front() == u'[')
         return false;
+    // A byte-order mark first in a new file is the file's own, not part of the name.
+    if (name.front() == QChar(0xFEFF))
+        return false;
     for (QChar c : name) {
         if (c == u'\r' || c == u'\n' || forbidden.contains(c))
             return false;
