@@ -25,8 +25,8 @@ const std::array<int, 256> decodeTable = makeDecodeTable();
 ReplyDecodingError::ReplyDecodingError()
     : std::runtime_error("Die Antwort des Servers ist kein gültiger UTF-8-Text") {}
 
-QByteArray EncodeFrameBody(const QByteArray& bytes) {
-    const QByteArray plain = bytes.toBase64();
+QByteArray EncodeFrameBody(QByteArrayView bytes) {
+    const QByteArray plain = QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
     QByteArray body;
     body.reserve(plain.size() + plain.size() / 4 + 2);
     int completeGroups = 0;
@@ -45,8 +45,8 @@ QByteArray EncodeRequest(const QString& message) {
     return EncodeFrameBody(message.toUtf8()) + '#';
 }
 
-QByteArray RequestFrame(const QString& message) {
-    return EncodeRequest(message) + "\r\n";
+QByteArray encodeFrame(QByteArrayView bytes) {
+    return EncodeFrameBody(bytes) + "#\r\n";
 }
 
 QByteArray DecodeBase64Lenient(const QByteArray& body) {

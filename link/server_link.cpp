@@ -5,7 +5,7 @@
 
 QString ExchangeMessage(TcpClient& client, const QString& message) {
     client.WriteLn(EncodeRequest(message));
-    return DecodeReply(client.ReadLn('#'));
+    return DecodeReply(client.ReadLn());
 }
 
 void CloseLink(TcpClient& client) {

@@ -1,23 +1,22 @@
 #include "link/tcp_client.h"
 
+#include <optional>
+#include <utility>
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include "link/frame_reader.h"
+
 struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
-    QByteArray input;
-    qint64 maxLineLength = DefaultMaxLineLength;
-    bool open = false;             // a socket is held and not shut
-    bool closedGracefully = false; // marked closed by CloseGracefully
-    bool peerClosed = false;       // the stream ended or broke while reading
+    FrameReader input{DefaultMaxLineLength}; // received, unread bytes and the reply limit
+    bool open = false;                       // a socket is held and not shut
+    bool closedGracefully = false;           // marked closed by CloseGracefully
+    bool peerClosed = false;                 // the stream ended or broke while reading
 };
-
-LinkError::LinkError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-LineLengthError::LineLengthError(qint64 limit)
-    : LinkError(QStringLiteral("Die Antwort des Servers ist länger als %1 Bytes").arg(limit)) {}
 
 namespace {
 
@@ -46,21 +45,13 @@ void TcpClient::ensureIOHandler() {
         io_ = std::make_unique<IOHandler>();
 }
 
-bool TcpClient::HasIOHandler() const {
-    return io_ != nullptr;
-}
-
 qint64 TcpClient::MaxLineLength() const {
-    return io_ ? io_->maxLineLength : DefaultMaxLineLength;
+    return io_ ? io_->input.limit() : DefaultMaxLineLength;
 }
 
 void TcpClient::SetMaxLineLength(qint64 limit) {
     ensureIOHandler();
-    io_->maxLineLength = limit;
-}
-
-qint64 TcpClient::BufferedBytes() const {
-    return io_ ? io_->input.size() : 0;
+    io_->input.setLimit(limit);
 }
 
 void TcpClient::Connect() {
@@ -104,11 +95,11 @@ void TcpClient::shutSocket() {
 
 void TcpClient::takeInArrived() {
     QTcpSocket& socket = *io_->socket;
-    io_->input += socket.readAll();
+    io_->input.append(socket.readAll());
     // waitForReadyRead(0) is what lets the socket notice a close that has arrived.
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(0))
-        io_->input += socket.readAll();
-    io_->input += socket.readAll();
+        io_->input.append(socket.readAll());
+    io_->input.append(socket.readAll());
     if (socket.state() != QAbstractSocket::ConnectedState)
         io_->peerClosed = true;
 }
@@ -147,19 +138,12 @@ void TcpClient::WriteLn(const QByteArray& line) {
     }
 }
 
-QByteArray TcpClient::ReadLn(char terminator) {
+QByteArray TcpClient::ReadLn() {
     if (!io_)
         throw LinkError(QStringLiteral("Die Verbindung ist geschlossen"));
     for (;;) {
-        const qint64 limit = io_->maxLineLength;
-        const qsizetype at = io_->input.indexOf(terminator);
-        if ((at >= 0 && at > limit) || (at < 0 && io_->input.size() > limit))
-            throw LineLengthError(limit);
-        if (at >= 0) {
-            QByteArray reply = io_->input.left(at);
-            io_->input.remove(0, at + 1);
-            return reply;
-        }
+        if (std::optional<QByteArray> reply = io_->input.takeFrame())
+            return *std::move(reply);
         if (!io_->open || io_->closedGracefully || io_->peerClosed)
             throw LinkError(QStringLiteral("Die Verbindung wurde geschlossen"));
 
@@ -169,7 +153,7 @@ QByteArray TcpClient::ReadLn(char terminator) {
             socket.waitForReadyRead(ReadTimeout))
             arrived = socket.readAll();
         if (!arrived.isEmpty()) {
-            io_->input += arrived;
+            io_->input.append(arrived);
             continue;
         }
         if (socket.state() != QAbstractSocket::ConnectedState) {

@@ -3,28 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 #include <QByteArray>
 #include <QString>
 
+#include "link/link_error.h"
+
 class QTcpSocket;
 
-/// A failure of the connection: lookup, refusal, time-out, closed link, write error.
-class LinkError : public std::runtime_error {
-public:
-    explicit LinkError(const QString& message);
-};
-
-/// More bytes than the reply limit arrived before the terminator.
-class LineLengthError : public LinkError {
-public:
-    explicit LineLengthError(qint64 limit);
-};
-
 /// A blocking TCP client for the user-interface thread: connect with a short time-out,
-/// write a line, read up to a terminator with a per-wait time-out. The socket, the unread
-/// input and the reply limit live in an I/O handler that survives disconnections and is
+/// write a line, read up to the "#" that ends a reply with a per-wait time-out. The socket, the
+/// unread input and the reply limit live in an I/O handler that survives disconnections and is
 /// dropped only when an opening fails after its first checks.
 class TcpClient {
 public:
@@ -51,8 +40,8 @@ public:
     bool Connected();
     /// Writes the bytes and CR LF; returns when all are sent.
     void WriteLn(const QByteArray& line);
-    /// Reads up to the terminator; the empty result means the read time-out struck.
-    QByteArray ReadLn(char terminator);
+    /// Reads up to the "#" that ends a reply; the empty result means the read time-out struck.
+    QByteArray ReadLn();
     /// Discards every received, unread byte.
     void ClearInput();
     /// Marks the connection closed; the next test or disconnect shuts it without the event.
@@ -60,12 +49,9 @@ public:
     /// Shuts the connection; raises OnDisconnected only when it was still open.
     void Disconnect();
 
-    bool HasIOHandler() const;
     qint64 MaxLineLength() const;
     /// Creates the I/O handler when there is none, as setting the property does.
     void SetMaxLineLength(qint64 limit);
-    /// Bytes received and not yet read (for tests and diagnostics).
-    qint64 BufferedBytes() const;
 
 private:
     struct IOHandler;

@@ -9,19 +9,26 @@ namespace {
 
 TEST(RequestFrame, DataRequestIsTheThirteenKnownBytes) {
     const QByteArray expected = QByteArray::fromHex("504752686447452b0d0a230d0a");
-    EXPECT_EQ(RequestFrame(ServerMessages::Data), expected);
+    EXPECT_EQ(encodeFrame(ServerMessages::Data.toUtf8()), expected);
 }
 
 TEST(RequestFrame, ConnectAndDisconnectFramesHaveTheirLengthsAndLineBreaks) {
-    const QByteArray connect = RequestFrame(ServerMessages::Connect);
+    const QByteArray connect = encodeFrame(ServerMessages::Connect.toUtf8());
     EXPECT_EQ(connect.size(), 121);
     EXPECT_EQ(connect.count("\r\n"), 12); // 11 inside the body, 1 after "#"
     EXPECT_TRUE(connect.endsWith("==#\r\n"));
 
-    const QByteArray disconnect = RequestFrame(ServerMessages::Disconnect);
+    const QByteArray disconnect = encodeFrame(ServerMessages::Disconnect.toUtf8());
     EXPECT_EQ(disconnect.size(), 87);
     EXPECT_EQ(disconnect.count("\r\n"), 9);
     EXPECT_TRUE(disconnect.endsWith("=#\r\n"));
+}
+
+TEST(RequestFrame, WhatTheClientWritesIsTheFrameWithoutItsLineEnd) {
+    for (const QString& message :
+         {ServerMessages::Connect, ServerMessages::Data, ServerMessages::Disconnect}) {
+        EXPECT_EQ(EncodeRequest(message) + "\r\n", encodeFrame(message.toUtf8()));
+    }
 }
 
 TEST(RequestFrame, EveryLineOfTheBodyHoldsTwoGroups) {
