@@ -7,13 +7,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "link/frame_reader.h"
+
 /// The three messages a connector sends, and anything else.
 enum class RequestKind { Connect, Data, Disconnect, Unknown };
 
 /// Tells the message by its element: "<connect>", "<data>", "<disconnect>".
 RequestKind ClassifyRequest(const QString& message);
 
-/// A request grew past the limit without its "#".
+/// A request grew past the limit before its "#".
 class RequestTooLong : public std::runtime_error {
 public:
     RequestTooLong();
@@ -30,5 +32,5 @@ public:
     std::vector<QString> feed(QByteArrayView bytes);
 
 private:
-    QByteArray pending_;
+    FrameReader pending_{MaxRequestBytes};
 };
