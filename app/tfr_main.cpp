@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <QCheckBox>
 
+#include "app/version.h"
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
+#include "game/saved_reply.h"
+#include "link/link_error.h"
 #include "link/server_link.h"
+#include "link/tcp_stats_link.h"
 #include "ui/choice_box.h"
 
 namespace {
@@ -20,15 +24,27 @@ const QString textConnect = QStringLiteral("Verbinden");
 const QString textDisconnect = QStringLiteral("Trennen");
 constexpr qint64 pollReplyLimit = 99999999;
 
+// "Mondrel.xml" in the working folder; a failure to write it ends the poll without a word.
+bool saveReplyQuietly(const QString& reply) {
+    try {
+        return SaveReply(reply, QDir::current().filePath(QStringLiteral("Mondrel.xml")));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
-    : QWidget(parent), MainFormControls(BuildMainForm(this)), environment_(std::move(environment)) {
+    : QWidget(parent), MainFormControls(BuildMainForm(this)),
+      TCP(environment.statsLink ? std::move(environment.statsLink)
+                                : std::make_unique<TcpStatsLink>()),
+      environment_(std::move(environment)) {
     if (!environment_.showError)
         environment_.showError = [this](const QString& message) { ShowErrorBox(this, message); };
 
-    TCP.OnConnected = [this] { TCPConnected(); };
-    TCP.OnDisconnected = [this] { TCPDisconnected(); };
+    TCP->OnConnected = [this] { TCPConnected(); };
+    TCP->OnDisconnected = [this] { TCPDisconnected(); };
     Timer_Data.OnTimer = [this] { Timer_DataTimer(); };
     Timer_Connect.OnTimer = [this] { Timer_ConnectTimer(); };
 
@@ -52,7 +68,7 @@ QString Tfr_main::GetAppVersion() const {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         return {};
-    return version + QStringLiteral(".0.") + QStringLiteral("34");
+    return version + QStringLiteral(".0." MONDREL_BUILD_NUMBER_TEXT);
 }
 
 void Tfr_main::FormCreate() {
@@ -85,12 +101,14 @@ void Tfr_main::Button_ConnectClick() {
 void Tfr_main::ConnectBranch() {
     try {
         ClearData();
-        TCP.Host = Edit_Server->text();
-        TCP.Port = static_cast<std::uint16_t>(StrToInt(Edit_Port->text()) & 0xFFFF);
-        TCP.ConnectTimeout = 250;
-        TCP.ReadTimeout = 1000;
-        TCP.Connect();
-        if (TCP.Connected()) {
+        const LinkAddress address{
+            .host = Edit_Server->text(),
+            .port = static_cast<std::uint16_t>(StrToInt(Edit_Port->text()) & 0xFFFF),
+            .connectTimeoutMs = 250,
+            .readTimeoutMs = 1000,
+        };
+        TCP->Connect(address);
+        if (TCP->Connected()) {
             Button_Connect->setText(textDisconnect);
             Timer_Data.SetEnabled(true);
             return;
@@ -105,18 +123,18 @@ void Tfr_main::ConnectBranch() {
 void Tfr_main::DisconnectBranch() {
     Timer_Data.SetEnabled(false);
     try {
-        CloseLink(TCP);
+        TCP->CloseLink();
     } catch (const std::exception&) {
         // The goodbye is best effort; the operator's disconnect stands, so the link is
         // closed all the same: left open, it would refuse every later connect attempt.
-        DropLink();
+        TCP->dropLink();
     }
     Button_Connect->setText(textConnect);
 }
 
 void Tfr_main::TCPConnected() {
     try {
-        ExchangeMessage(TCP, ServerMessages::Connect);
+        TCP->ExchangeMessage(ServerMessages::Connect);
     } catch (const std::exception&) {
         // Whether the attempt counts is decided by the connection test that follows.
     }
@@ -160,42 +178,40 @@ void Tfr_main::ShowDisconnected() {
 }
 
 void Tfr_main::GetData() {
-    if (!TCP.Connected()) {
+    if (!TCP->Connected()) {
         ShowDisconnected();
         return;
     }
-    TCP.SetMaxLineLength(pollReplyLimit);
-    QString reply;
-    try {
-        reply = ExchangeMessage(TCP, ServerMessages::Data);
-    } catch (const LineLengthError&) {
-        // The surplus stays buffered and would fail every later poll on this connection:
-        // close it, so that the next tick finds the link down and a new connection starts.
-        DropLink();
-        throw;
-    }
+    const QString reply = exchangeData();
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
     // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
     if (ComPort1.TakeReopenedAfterLoss())
         ClearData();
-    const ReplySaving saving{CheckBox_XML->isChecked(),
-                             QDir::current().filePath(QStringLiteral("Mondrel.xml"))};
-    const ReplyOutcome outcome = ApplyReply(XML, reply, saving);
+    if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply))
+        return;
+    const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed)
         return;
     WriteBoard(outcome);
 }
 
-void Tfr_main::DropLink() {
-    TCP.CloseGracefully();
-    TCP.Disconnect(); // a connection marked closed is shut without the disconnected event
+QString Tfr_main::exchangeData() {
+    TCP->setMaxLineLength(pollReplyLimit);
+    try {
+        return TCP->ExchangeMessage(ServerMessages::Data);
+    } catch (const LineLengthError&) {
+        // The surplus stays buffered and would fail every later poll on this connection:
+        // close it, so that the next tick finds the link down and a new connection starts.
+        TCP->dropLink();
+        throw;
+    }
 }
 
 void Tfr_main::FormClose() {
-    if (TCP.Connected()) {
+    if (TCP->Connected()) {
         try {
-            CloseLink(TCP);
+            TCP->CloseLink();
         } catch (const std::exception&) {
             // The goodbye is best effort; the settings are written all the same.
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <QString>
 #include <QWidget>
@@ -10,7 +11,7 @@
 #include "board/com_port.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "link/tcp_client.h"
+#include "link/stats_link.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
@@ -24,6 +25,8 @@ struct ConnectorEnvironment {
     /// How an error that leaves an unguarded handler reaches the operator; empty means the
     /// modal error box.
     ErrorPresenter showError;
+    /// The link to the statistics server; empty means the TCP client.
+    std::unique_ptr<StatsLink> statsLink;
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -35,7 +38,7 @@ public:
     ~Tfr_main() override;
 
     ComPort ComPort1;
-    TcpClient TCP;
+    std::unique_ptr<StatsLink> TCP;
     FormTimer Timer_Data{1000};
     FormTimer Timer_Connect{2500};
     std::int32_t CFG_Names = 0;
@@ -76,7 +79,7 @@ private:
     void ConnectBranch();
     void DisconnectBranch();
     void ShowDisconnected();
-    void DropLink();
+    QString exchangeData();
 
     // Settings file (tfr_main_settings.cpp).
     void ReadSettings();

@@ -5,10 +5,13 @@
 #include <QStringList>
 
 #include "board/port_list.h"
+#include "settings/ini_file.h"
+#include "settings/port_settings.h"
 #include "ui/choice_box.h"
 
 void Tfr_main::FillComPortList() {
-    const std::vector<PortEntry> ports = ListPresentPorts(SettingsPath());
+    const std::vector<PortEntry> ports =
+        ListPresentPorts(readPortSettings(IniFile(SettingsPath())));
     ComPort1.SetPresentPorts(ports);
     QStringList names;
     for (const PortEntry& port : ports)

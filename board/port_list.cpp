@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #endif
 
-#include "settings/ini_file.h"
-
 namespace {
 
 constexpr int highestPortNumber = 16;
@@ -26,10 +24,10 @@ bool IsDevice(const QString& path) {
 }
 
 // An operator pins an adapter by a stable path (or a test puts a pseudo-terminal there).
-std::vector<PortEntry> PortsFromSettings(const IniFile& settings) {
+std::vector<PortEntry> PortsFromSettings(const QStringList& devicePaths) {
     std::vector<PortEntry> ports;
-    for (int number = 1; number <= highestPortNumber; ++number) {
-        const QString path = settings.ReadString(QStringLiteral("ports"), ComName(number), {});
+    for (int number = 1; number <= highestPortNumber && number <= devicePaths.size(); ++number) {
+        const QString& path = devicePaths[number - 1];
         if (IsDevice(path))
             ports.push_back({ComName(number), path});
     }
@@ -55,13 +53,12 @@ std::vector<PortEntry> PortsFromSystem() {
 
 } // namespace
 
-std::vector<PortEntry> ListPresentPorts(const QString& settingsPath) {
+std::vector<PortEntry> ListPresentPorts(const std::optional<QStringList>& configured) {
 #ifndef Q_OS_WIN
-    const IniFile settings(settingsPath);
-    if (settings.SectionExists(QStringLiteral("ports")))
-        return PortsFromSettings(settings);
+    if (configured)
+        return PortsFromSettings(*configured);
 #else
-    Q_UNUSED(settingsPath);
+    Q_UNUSED(configured);
 #endif
     return PortsFromSystem();
 }

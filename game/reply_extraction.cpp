@@ -9,7 +9,6 @@
 #include "game/on_court.h"
 #include "game/reply_document.h"
 #include "game/reply_reading.h"
-#include "game/saved_reply.h"
 
 namespace {
 
@@ -121,16 +120,13 @@ void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCou
 
 } // namespace
 
-ReplyOutcome ApplyReply(TXMLData& data, const QString& reply, const ReplySaving& saving) {
+ReplyOutcome ApplyReply(TXMLData& data, const QString& reply) {
     ReplyDocument document;
     try {
-        const bool usable = document.load(reply);
-        if (saving.enabled && !SaveReply(reply, saving.path))
-            return {};
-        if (!usable)
+        if (!document.load(reply))
             return {};
     } catch (const std::exception&) {
-        return {}; // loading and saving end the poll quietly, whatever fails
+        return {}; // a load that fails ends the poll quietly, whatever the cause
     }
     const pugi::xml_node root = document.root();
     if (std::strcmp(root.name(), "dsTV") != 0)
