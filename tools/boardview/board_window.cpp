@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "tools/boardview/visible_bytes.h"
+
 namespace {
 
 enum Column { RowColumn, CourtColumn, NrColumn, NameColumn, FoulsColumn, PointsColumn, Columns };
@@ -131,7 +133,7 @@ void BoardWindow::showBoard(const BoardState& board, const std::vector<BoardLine
     for (const BoardLine& line : newLines) {
         if (const auto* bad = std::get_if<UndecodableLine>(&line)) {
             undecodable_->addItem(
-                QStringLiteral("%1  (%2)").arg(VisibleBytes(bad->bytes), bad->reason));
+                QStringLiteral("%1  (%2)").arg(visibleBytes(bad->bytes), bad->reason));
         }
     }
     while (undecodable_->count() > keptUndecodable)
