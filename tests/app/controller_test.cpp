@@ -3,24 +3,52 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app/tfr_main.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
-#include "support/fake_stats_server.h"
-#include "ui/choice_box.h"
 #include "support/event_waits.h"
+#include "support/loopback_link.h"
+#include "ui/choice_box.h"
+
+// The controller against the in-memory link: the server's answers, its silence, late answers
+// and drops are scripted, and nothing waits for a network time-out.
 
 namespace {
 
 const QString verbinden = QStringLiteral("Verbinden");
 const QString trennen = QStringLiteral("Trennen");
+
+LoopbackAnswer frame(const QString& text) {
+    return {encodeFrame(text.toUtf8())};
+}
+
+// Bytes that decode to no UTF-8 text: the exchange fails with a decoding error.
+LoopbackAnswer notUtf8() {
+    return {encodeFrame("\xff\xfe")};
+}
+
+// The server answers one message with this, every other one as usual.
+LoopbackStatsLink::Script answering(const QString& message, LoopbackAnswer answer) {
+    return [message, answer](const QString& sent, int) {
+        if (sent == message)
+            return answer;
+        return frame(QStringLiteral("<ok/>"));
+    };
+}
+
+QString teamDocument(const QString& homeName) {
+    return QStringLiteral("<dsTV><PARTIALS><TEAMNM>%1</TEAMNM><TEAMCD>H</TEAMCD></PARTIALS>"
+                          "<PARTIALS><TEAMCD>G</TEAMCD></PARTIALS><STATS><PLYRCD>1</PLYRCD>"
+                          "<PLYEQP>H</PLYEQP><PNTS>2</PNTS><CM>0</CM></STATS></dsTV>")
+        .arg(homeName);
+}
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -34,7 +62,10 @@ protected:
         settings.write("[ports]\r\nCOM1=/dev/null\r\n");
         settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
-        window = std::make_unique<Tfr_main>(environment);
+        auto serverLink = std::make_unique<LoopbackStatsLink>();
+        link = serverLink.get();
+        environment.statsLink = std::move(serverLink);
+        window = std::make_unique<Tfr_main>(std::move(environment));
     }
 
     void TearDown() override {
@@ -42,50 +73,49 @@ protected:
         window->close();
     }
 
-    void setServer(const QString& host, const QString& port, bool autoConnect = false) {
-        window->Edit_Server->setText(host);
+    void setServer(const QString& port, bool autoConnect = false) {
+        window->Edit_Server->setText(QStringLiteral("stats.example"));
         window->Edit_Port->setText(port);
         window->CheckBox_AutoConnect->setChecked(autoConnect);
     }
 
     void connectToServer(bool autoConnect = false) {
-        setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()), autoConnect);
+        setServer(QStringLiteral("4711"), autoConnect);
         window->Button_ConnectClick();
         ASSERT_EQ(window->Button_Connect->text(), trennen);
     }
 
     QTemporaryDir folder;
-    FakeStatsServer server;
     QStringList errors;
+    LoopbackStatsLink* link = nullptr; // owned by the window
     std::unique_ptr<Tfr_main> window;
 };
 
 TEST_F(ControllerTest, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConnect) {
-    FakeStatsServer closingServer;
-    closingServer.setCloseOnAccept(true);
     struct Case {
         const char* name;
-        QString host;
         QString port;
+        bool refuse;
+        bool closeOnAccept;
+        int connections; // openings that reach the server
     };
     const Case cases[] = {
-        {"port text that is no number", QStringLiteral("127.0.0.1"), QStringLiteral("abc")},
-        {"port 0", QStringLiteral("127.0.0.1"), QStringLiteral("0")},
-        {"empty host", QString(), QString::number(server.port())},
-        {"host that does not resolve", QStringLiteral("no such host!"),
-         QString::number(server.port())},
-        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(ClosedLoopbackPort())},
-        {"server that accepts and closes", QStringLiteral("127.0.0.1"),
-         QString::number(closingServer.port())},
+        {"port text that is no number", QStringLiteral("abc"), false, false, 0},
+        {"server that is not there", QStringLiteral("4711"), true, false, 0},
+        {"server that accepts and closes", QStringLiteral("4711"), false, true, 1},
     };
     for (const Case& c : cases) {
         for (bool autoConnect : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (autoConnect ? ", auto-connect" : ""));
-            setServer(c.host, c.port, autoConnect);
+            const int before = link->connections();
+            link->refuseConnections(c.refuse);
+            link->setCloseOnAccept(c.closeOnAccept);
+            setServer(c.port, autoConnect);
             window->Button_ConnectClick();
             EXPECT_EQ(window->Button_Connect->text(), verbinden);
             EXPECT_EQ(window->Timer_Connect.Enabled(), autoConnect);
             EXPECT_FALSE(window->Timer_Data.Enabled());
+            EXPECT_EQ(link->connections() - before, c.connections);
             window->Timer_Connect.SetEnabled(false);
         }
     }
@@ -93,31 +123,26 @@ TEST_F(ControllerTest, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConne
 }
 
 TEST_F(ControllerTest, ConnectUsesTheLow16BitsOfThePortAndExchangesTheConnectMessage) {
-    setServer(QStringLiteral("127.0.0.1"),
-              QStringLiteral("$%1").arg(0x10000 + server.port(), 0, 16));
+    setServer(QStringLiteral("$%1").arg(0x10000 + 4711, 0, 16));
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     EXPECT_TRUE(window->Timer_Data.Enabled());
     EXPECT_FALSE(window->Timer_Connect.Enabled());
-    ASSERT_TRUE(server.waitForMessages(1, 1000));
-    EXPECT_EQ(server.rawReceived(), RequestFrame(ServerMessages::Connect));
+    EXPECT_EQ(link->lastAddress().host, QStringLiteral("stats.example"));
+    EXPECT_EQ(link->lastAddress().port, 4711);
+    EXPECT_EQ(link->lastAddress().connectTimeoutMs, 250);
+    EXPECT_EQ(link->lastAddress().readTimeoutMs, 1000);
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::Connect});
 }
 
 TEST_F(ControllerTest, AServerThatNeverAnswersStillGivesAConnection) {
-    server.setScript([](const QString&, int) { return FakeReply{}; });
-    QElapsedTimer clock;
-    clock.start();
+    link->setScript([](const QString&, int) { return LoopbackAnswer{}; });
     connectToServer();
-    EXPECT_GE(clock.elapsed(), 900) << "the connect exchange waits its read time-out";
-    EXPECT_EQ(window->TCP.ReadTimeout, 1000);
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::Connect});
 }
 
 TEST_F(ControllerTest, APollFailureReachesTheErrorBoxOnlyFromTheRefreshButton) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::Data, notUtf8()));
     connectToServer();
     EXPECT_THROW(window->GetData(), ReplyDecodingError);
 
@@ -145,8 +170,7 @@ TEST_F(ControllerTest, EachTickTakesTheIntervalFromTheChoice) {
 
 TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect) {
     connectToServer(true);
-    server.dropConnection();
-    QThread::msleep(100);
+    link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_TRUE(window->Timer_Connect.Enabled());
@@ -155,15 +179,14 @@ TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect)
     window->Timer_ConnectTimer();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     EXPECT_FALSE(window->Timer_Connect.Enabled());
-    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(link->connections(), 2);
     window->GetData();
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
 }
 
 TEST_F(ControllerTest, ALostLinkWithoutAutoConnectWaitsForTheOperator) {
     connectToServer(false);
-    server.dropConnection();
-    QThread::msleep(100);
+    link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Connect.Enabled());
@@ -176,40 +199,29 @@ TEST_F(ControllerTest, TheOperatorsDisconnectSaysGoodbyeAndStopsBothTimers) {
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Data.Enabled());
     EXPECT_FALSE(window->Timer_Connect.Enabled()) << "no automatic reconnection after a disconnect";
-    ASSERT_TRUE(server.waitForMessages(2, 1000));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
-    EXPECT_TRUE(server.rawReceived().endsWith(RequestFrame(ServerMessages::Disconnect)));
-    EXPECT_FALSE(window->TCP.Connected());
+    EXPECT_EQ(link->messages(), (QStringList{ServerMessages::Connect, ServerMessages::Disconnect}));
+    EXPECT_FALSE(link->Connected());
 }
 
 TEST_F(ControllerTest, AGarbledAnswerToTheGoodbyeStillLeavesTheLinkClosed) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Disconnect)
-            return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::Disconnect, notUtf8()));
     connectToServer();
     window->Button_ConnectClick(); // the goodbye fails at its reply
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->TCP.Connected());
+    EXPECT_FALSE(link->Connected());
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), trennen) << "the operator can connect again";
-    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(link->connections(), 2);
 }
 
 TEST_F(ControllerTest, ClosingTheWindowWhileConnectedSaysGoodbye) {
     connectToServer();
     window->close();
-    ASSERT_TRUE(server.waitForMessages(2, 1000));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
+    EXPECT_EQ(link->messages().last(), ServerMessages::Disconnect);
 }
 
 TEST_F(ControllerTest, AGoodbyeThatTheServerDropsIsIgnored) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Disconnect)
-            return FakeReply{{}, 0, 0, 0, true};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::Disconnect, {.bytes = {}, .closeAfter = true}));
     connectToServer();
     window->close();
     EXPECT_TRUE(errors.isEmpty());
@@ -227,31 +239,20 @@ TEST_F(ControllerTest, ARefreshWhileDisconnectedArmsTheRetryOnlyWithAutoConnect)
 }
 
 TEST_F(ControllerTest, AnEmptyOrBlankReplyEndsThePollQuietly) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("  \r\n #")};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::Data, {"  \r\n #"}));
     connectToServer();
     EXPECT_NO_THROW(window->GetData());
-    EXPECT_EQ(window->TCP.MaxLineLength(), 99999999) << "the poll raises the reply limit";
-}
-
-QString teamDocument(const QString& homeName) {
-    return QStringLiteral("<dsTV><PARTIALS><TEAMNM>%1</TEAMNM><TEAMCD>H</TEAMCD></PARTIALS>"
-                          "<PARTIALS><TEAMCD>G</TEAMCD></PARTIALS><STATS><PLYRCD>1</PLYRCD>"
-                          "<PLYEQP>H</PLYEQP><PNTS>2</PNTS><CM>0</CM></STATS></dsTV>")
-        .arg(homeName);
+    EXPECT_EQ(link->MaxLineLength(), 99999999) << "the poll raises the reply limit";
+    EXPECT_EQ(window->Snapshot(), TXMLData{});
 }
 
 TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
-    server.setScript([](const QString& message, int) {
+    link->setScript([](const QString& message, int) {
         if (message == ServerMessages::Connect)
-            return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("late"))), 1500};
-        return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("now")))};
+            return LoopbackAnswer{encodeFrame(teamDocument(QStringLiteral("late")).toUtf8()), true};
+        return frame(teamDocument(QStringLiteral("now")));
     });
     connectToServer();
-    QThread::msleep(700);
     window->GetData();
     EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("late"));
     window->GetData();
@@ -259,48 +260,102 @@ TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
 }
 
 TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
-    server.setDocument(teamDocument(QStringLiteral("home")));
+    link->setDocument(teamDocument(QStringLiteral("home")));
     connectToServer();
     window->GetData();
     ASSERT_FALSE(window->Snapshot().Player.empty());
     window->Button_ConnectClick(); // disconnect
-    setServer(QStringLiteral("127.0.0.1"), QStringLiteral("abc"));
+    setServer(QStringLiteral("abc"));
     window->Button_ConnectClick(); // an attempt that fails at the port text
     EXPECT_EQ(window->Snapshot(), TXMLData{});
+}
+
+// The saved reply, "Mondrel.xml" in the working folder, with "XML speichern" checked.
+class SavedReplyPoll : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        QDir::setCurrent(folder.path());
+        window->CheckBox_XML->setChecked(true);
+    }
+    void TearDown() override {
+        ControllerTest::TearDown();
+        QDir::setCurrent(startFolder);
+    }
+
+    QByteArray saved() const {
+        QFile file(folder.filePath(QStringLiteral("Mondrel.xml")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+
+    QString startFolder = QDir::currentPath();
+};
+
+TEST_F(SavedReplyPoll, KeepsEachReplyUntrimmedEvenOneThatIsNoXml) {
+    connectToServer();
+    link->setDocument(QStringLiteral("\r\n") + teamDocument(QStringLiteral("Bären")) + u' ');
+    window->GetData();
+    EXPECT_EQ(saved(),
+              (QStringLiteral("\r\n") + teamDocument(QStringLiteral("Bären")) + u' ').toUtf8());
+    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("Bären"));
+
+    link->setDocument(QStringLiteral("kein XML"));
+    window->GetData();
+    EXPECT_EQ(saved(), QByteArray("kein XML"));
+}
+
+TEST_F(SavedReplyPoll, IsNotWrittenWhenTheBoxIsUnchecked) {
+    window->CheckBox_XML->setChecked(false);
+    link->setDocument(teamDocument(QStringLiteral("Heim")));
+    connectToServer();
+    window->GetData();
+    EXPECT_EQ(saved(), QByteArray("(none)"));
+    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("Heim"));
+}
+
+TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
+    link->setDocument(teamDocument(QStringLiteral("Heim")));
+    connectToServer();
+    window->GetData();
+    const TXMLData before = window->Snapshot();
+    // A folder in its place: not even root can write the file.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Mondrel.xml"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mondrel.xml")));
+    link->setDocument(teamDocument(QStringLiteral("Gast")));
+    EXPECT_NO_THROW(window->GetData());
+    EXPECT_EQ(window->Snapshot(), before);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 // The timers for real: polls follow the interval, a dropped link is retried 2500 ms later,
 // and the polls go on after the reconnection.
 TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
-    ASSERT_TRUE(server.waitForMessages(1, 1000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() >= 3; }, 3000))
-        << "two polls within about two seconds";
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+    EXPECT_TRUE(processEventsUntil([&] { return link->messages().size() >= 3; }, 5000))
+        << "two polls after the connect message";
+    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
 
-    server.dropConnection();
+    link->dropConnection();
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return window->Button_Connect->text() == verbinden; }, 2500));
+        processEventsUntil([&] { return window->Button_Connect->text() == verbinden; }, 5000));
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return server.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 10000));
     EXPECT_GE(sinceLoss.elapsed(), 2000) << "the retry waits its 2500 ms";
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; }, 1000));
-    const qsizetype before = server.messages().size();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return server.messages().size() > before; }, 2500));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+    EXPECT_EQ(window->Button_Connect->text(), trennen);
+    const qsizetype before = link->messages().size();
+    EXPECT_TRUE(processEventsUntil([&] { return link->messages().size() > before; }, 5000));
+    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
 }
 
 TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
-    FakeStatsServer closingServer;
-    closingServer.setCloseOnAccept(true);
-    setServer(QStringLiteral("127.0.0.1"), QString::number(closingServer.port()), true);
+    link->setCloseOnAccept(true);
+    setServer(QStringLiteral("4711"), true);
     window->Button_ConnectClick();
-    ASSERT_EQ(closingServer.connectionCount(), 1);
+    ASSERT_EQ(link->connections(), 1);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return closingServer.connectionCount() == 2; }, 4000));
+    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 10000));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Data.Enabled());

@@ -17,9 +17,9 @@ TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     };
     clock.start();
     timer.SetEnabled(true);
-    ProcessEventsUntil([] { return false; }, 200);
+    processEventsUntil([] { return false; }, 200);
     timer.SetEnabled(true); // QTimer::start would restart the wait here
-    ASSERT_TRUE(ProcessEventsUntil([&] { return tickedAt >= 0; }, 1000));
+    ASSERT_TRUE(processEventsUntil([&] { return tickedAt >= 0; }, 1000));
     EXPECT_LT(tickedAt, 450);
 }
 
@@ -29,14 +29,14 @@ TEST(FormTimer, ANewIntervalCountsFromTheNextEnabling) {
     timer.OnTimer = [&] { ++ticks; };
     timer.SetEnabled(true);
     timer.SetInterval(5000);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks > 0; }, 1000))
+    EXPECT_TRUE(processEventsUntil([&] { return ticks > 0; }, 1000))
         << "the running wait keeps 200 ms";
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
     timer.SetEnabled(true);
     EXPECT_EQ(timer.Interval(), 5000);
     const int before = ticks;
-    ProcessEventsUntil([] { return false; }, 400);
+    processEventsUntil([] { return false; }, 400);
     EXPECT_EQ(ticks, before);
 }
 

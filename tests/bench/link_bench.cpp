@@ -73,19 +73,19 @@ void pollFromFrame(TXMLData& data, const QByteArray& body, BoardWriter& writer) 
     const QString reply = DecodeReply(body);
     if (TrimControls(QStringView(reply)).isEmpty())
         return;
-    const ReplyOutcome outcome = ApplyReply(data, reply, {});
+    const ReplyOutcome outcome = ApplyReply(data, reply);
     if (outcome.proceed)
         writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
 }
 
 void BM_RequestFrame_DataRequest(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RequestFrame(ServerMessages::Data));
+        benchmark::DoNotOptimize(encodeFrame(ServerMessages::Data.toUtf8()));
 }
 
 void BM_RequestFrame_ConnectMessage(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RequestFrame(ServerMessages::Connect));
+        benchmark::DoNotOptimize(encodeFrame(ServerMessages::Connect.toUtf8()));
 }
 
 void decodeReply(benchmark::State& state, const QString& reply) {

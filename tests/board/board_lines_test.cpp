@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/board_lines.h"
-#include "visible_bytes.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
     AnsiText ansi;
     for (const PlayerLineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(VisibleBytes(PlayerLine(c.team, Row(c), c.boardRow, c.spelledName, ansi)),
-                  VisibleBytes(c.expected));
+        EXPECT_EQ(visibleBytes(PlayerLine(c.team, Row(c), c.boardRow, c.spelledName, ansi)),
+                  visibleBytes(c.expected));
     }
 }
 
@@ -133,6 +134,6 @@ TEST(TeamFoulLine, SetsEachTeamsCounter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fouls);
-        EXPECT_EQ(VisibleBytes(TeamFoulLine(c.team, c.fouls)), VisibleBytes(c.expected));
+        EXPECT_EQ(visibleBytes(TeamFoulLine(c.team, c.fouls)), visibleBytes(c.expected));
     }
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "board/board_output.h"
-#include "visible_bytes.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <QTemporaryDir>
 
 #include "board/com_port.h"
-#include "support/pty.h"
-#include "visible_bytes.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/board_pseudo_terminal.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 class ComPortOnPty : public ::testing::Test {
 protected:
     ComPortOnPty() {
-        PointLinkAt(board->DevicePath());
+        PointLinkAt(board->devicePath());
         port.SetPresentPorts({{QStringLiteral("COM1"), link}});
         port.SelectPortNumber(1);
     }
@@ -36,7 +37,7 @@ protected:
 
     QTemporaryDir dir;
     QString link = dir.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<PseudoTerminal> board = std::make_unique<PseudoTerminal>();
+    std::unique_ptr<BoardPseudoTerminal> board = std::make_unique<BoardPseudoTerminal>();
     ComPort port;
 };
 
@@ -46,7 +47,7 @@ TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettingsAndWritesEveryByteUnchanged) 
     ASSERT_TRUE(port.Connect());
     ASSERT_TRUE(port.Connected());
 
-    const termios settings = board->LineSettings();
+    const termios settings = board->lineSettings();
     EXPECT_EQ(cfgetospeed(&settings), speed_t(B9600));
     EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
@@ -56,7 +57,7 @@ TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettingsAndWritesEveryByteUnchanged) 
     for (int value = 0; value < 256; ++value)
         everyByte.append(static_cast<char>(value));
     port.SendString(everyByte);
-    EXPECT_EQ(VisibleBytes(board->TakeBytes(256)), VisibleBytes(everyByte));
+    EXPECT_EQ(visibleBytes(board->readBytes(256, 5000)), visibleBytes(everyByte));
 }
 
 TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
@@ -73,39 +74,39 @@ TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
 }
 
 TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
-    PseudoTerminal other;
+    BoardPseudoTerminal other;
     port.SetPresentPorts(
-        {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.DevicePath()}});
+        {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.devicePath()}});
     ASSERT_TRUE(port.Connect());
 
     port.SelectPortNumber(2);
     port.SendString("x");
 
-    EXPECT_EQ(board->TakeBytes(1), QByteArray("x"));
+    EXPECT_EQ(board->readBytes(1, 5000), QByteArray("x"));
     EXPECT_EQ(port.DevicePath(), link);
 }
 
 TEST_F(ComPortOnPty, ClosesWhenTheDeviceVanishesAndReopensItsReplacementOnDemand) {
     ASSERT_TRUE(port.Connect());
-    board->Close();
-    ProcessEventsUntilClosed(2000);
+    board.reset(); // the device is gone
+    ProcessEventsUntilClosed(5000);
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.Connect()); // nothing behind the link yet
     EXPECT_FALSE(port.TakeReopenedAfterLoss());
 
-    board = std::make_unique<PseudoTerminal>();
-    PointLinkAt(board->DevicePath());
+    board = std::make_unique<BoardPseudoTerminal>();
+    PointLinkAt(board->devicePath());
     ASSERT_TRUE(port.Connect());
     EXPECT_TRUE(port.TakeReopenedAfterLoss());
     EXPECT_FALSE(port.TakeReopenedAfterLoss());
 
     port.SendString("back\r");
-    EXPECT_EQ(board->TakeBytes(5), QByteArray("back\r"));
+    EXPECT_EQ(board->readBytes(5, 5000), QByteArray("back\r"));
 }
 
 TEST_F(ComPortOnPty, ClosesAtTheFirstFailedWriteWhenTheLossWasNotNoticedBefore) {
     ASSERT_TRUE(port.Connect());
-    board->Close();
+    board.reset();
 
     QElapsedTimer clock;
     clock.start();
@@ -116,8 +117,7 @@ TEST_F(ComPortOnPty, ClosesAtTheFirstFailedWriteWhenTheLossWasNotNoticedBefore) 
 }
 
 TEST_F(ComPortOnPty, GivesUpEachLineAfterHalfASecondWithoutProgressAndStaysOpen) {
-    ASSERT_TRUE(port.Connect());
-    board->StopReading();
+    ASSERT_TRUE(port.Connect()); // and the board reads nothing until told
 
     QElapsedTimer clock;
     clock.start();
@@ -131,8 +131,7 @@ TEST_F(ComPortOnPty, GivesUpEachLineAfterHalfASecondWithoutProgressAndStaysOpen)
     EXPECT_LT(secondLine, 2000);
     EXPECT_TRUE(port.Connected());
 
-    board->ResumeReading();
-    board->TakeAll();
+    board->readUntilQuiet(100, 10000); // the board reads again: everything that waited
     port.SendString("again\r");
-    EXPECT_EQ(board->TakeBytes(6), QByteArray("again\r"));
+    EXPECT_EQ(board->readBytes(6, 5000), QByteArray("again\r"));
 }

@@ -10,11 +10,12 @@
 #include <QTemporaryDir>
 
 #include "app/tfr_main.h"
-#include "ui/choice_box.h"
 #include "scripted_replies.h"
-#include "support/fake_stats_server.h"
-#include "support/pty.h"
-#include "visible_bytes.h"
+#include "support/loopback_link.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/board_pseudo_terminal.h"
+#include "tools/boardview/visible_bytes.h"
+#include "ui/choice_box.h"
 
 namespace {
 
@@ -50,11 +51,13 @@ QString Document(const char* homePlaying, const char* guestPlaying,
 }
 
 // Board rows that no player fills, as the board receives them.
-std::string BlankRows(const char* command, int from, int to) {
-    std::string lines;
+QString BlankRows(const char* command, int from, int to) {
+    QString lines;
     for (int row = from; row <= to; ++row)
-        lines += std::string("<ESC>") + command + "  0 00" + (row < 10 ? " " : "") +
-                 std::to_string(row) + std::string(13, ' ') + "<CR>\n";
+        lines += QStringLiteral("<ESC>%1  0 00%2%3<CR>")
+                     .arg(QString::fromUtf8(command))
+                     .arg(row, 2)
+                     .arg(QString(13, u' '));
     return lines;
 }
 
@@ -62,7 +65,8 @@ int LineCount(const QByteArray& bytes) {
     return static_cast<int>(bytes.count('\r'));
 }
 
-// The connector as the operator runs it, with a pseudo-terminal behind COM1's stable path.
+// The connector as the operator runs it, with a pseudo-terminal behind COM1's stable path;
+// the statistics server is the in-memory link.
 class ConnectorBoard : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -75,15 +79,18 @@ protected:
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(portsSection.toUtf8());
         settings.close();
-        window = std::make_unique<Tfr_main>(ConnectorEnvironment{settings.fileName(), {}});
+        auto serverLink = std::make_unique<LoopbackStatsLink>();
+        server = serverLink.get();
+        window = std::make_unique<Tfr_main>(
+            ConnectorEnvironment{settings.fileName(), {}, std::move(serverLink)});
         window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
-        window->Edit_Port->setText(QString::number(server.port()));
+        window->Edit_Port->setText(QStringLiteral("1234"));
         window->Button_ConnectClick();
         ASSERT_EQ(window->Button_Connect->text(), QStringLiteral("Trennen"));
     }
 
     void StartWithBoardAsCom1() {
-        PointLinkAt(board->DevicePath());
+        PointLinkAt(board->devicePath());
         Start(QStringLiteral("[ports]\nCOM1=%1\n").arg(link));
     }
 
@@ -93,15 +100,18 @@ protected:
     }
 
     QByteArray Poll(const QString& document) {
-        server.setDocument(document);
+        server->setDocument(document);
         window->GetData();
-        return board->TakeAll();
+        return TakeAll();
     }
+
+    // What the board received: the connector writes synchronously, so it is all there.
+    QByteArray TakeAll() { return board->readUntilQuiet(50, 2000); }
 
     QTemporaryDir folder;
     QString link = folder.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<PseudoTerminal> board = std::make_unique<PseudoTerminal>();
-    FakeStatsServer server;
+    std::unique_ptr<BoardPseudoTerminal> board = std::make_unique<BoardPseudoTerminal>();
+    LoopbackStatsLink* server = nullptr; // owned by the window
     std::unique_ptr<Tfr_main> window;
 };
 
@@ -118,26 +128,24 @@ TEST_F(ConnectorBoard, WritesEachPollsChangesToTheBoardByteForByte) {
     const Player joerg{"B1", "Weiß, Jörg", "BAE", "10", 0, 0};
     const Player tom{"B2", "Schulz, Tom", "BAE", "15", 20, 3};
 
-    EXPECT_EQ(VisibleBytes(Poll(Document("A1,A2", "B2", {max, oemer, joerg, tom}, 3, 1))),
-              "<ESC>` 0 42121 0Max Musterman<CR>\n"
-              "<ESC>` 0 71 91 1<D6>mer <D6>zil    <CR>\n"
-              "<ESC>a 0100 00 0J<F6>rg Wei<DF>    <CR>\n"
-              "<ESC>a 0153201 1Tom Schulz   <CR>\n" +
+    EXPECT_EQ(visibleBytes(Poll(Document("A1,A2", "B2", {max, oemer, joerg, tom}, 3, 1))),
+              QStringLiteral("<ESC>` 0 42121 0Max Musterman<CR>"
+                             "<ESC>` 0 71 91 1Ömer Özil    <CR>"
+                             "<ESC>a 0100 00 0Jörg Weiß    <CR>"
+                             "<ESC>a 0153201 1Tom Schulz   <CR>") +
                   BlankRows("` 0", 2, 13) + BlankRows("a 0", 2, 13) +
-                  "<ESC>b 3<CR>\n"
-                  "<ESC>c 1<CR>\n");
+                  QStringLiteral("<ESC>b 3<CR><ESC>c 1<CR>"));
 
     Player maxScored = max;
     maxScored.points = 14;
-    EXPECT_EQ(VisibleBytes(Poll(Document("A1,A2", "B1,B2", {maxScored, oemer, joerg, tom}, 4, 1))),
-              "<ESC>` 0 42141 0Max Musterman<CR>\n"
-              "<ESC>a 0100 01 0J<F6>rg Wei<DF>    <CR>\n" +
+    EXPECT_EQ(visibleBytes(Poll(Document("A1,A2", "B1,B2", {maxScored, oemer, joerg, tom}, 4, 1))),
+              QStringLiteral("<ESC>` 0 42141 0Max Musterman<CR>"
+                             "<ESC>a 0100 01 0Jörg Weiß    <CR>") +
                   BlankRows("` 0", 2, 13) + BlankRows("a 0", 2, 13) +
-                  "<ESC>b 4<CR>\n"
-                  "<ESC>c 1<CR>\n");
+                  QStringLiteral("<ESC>b 4<CR><ESC>c 1<CR>"));
 
     // Rows that no player fills are written again at every poll; nothing else changed.
-    EXPECT_EQ(VisibleBytes(Poll(Document("A1,A2", "B1,B2", {maxScored, oemer, joerg, tom}, 4, 1))),
+    EXPECT_EQ(visibleBytes(Poll(Document("A1,A2", "B1,B2", {maxScored, oemer, joerg, tom}, 4, 1))),
               BlankRows("` 0", 2, 13) + BlankRows("a 0", 2, 13));
 }
 
@@ -151,8 +159,8 @@ TEST_F(ConnectorBoard, OffersTheOnlyPortAsComOneWithItsPathAndSpellsNamesInTheCh
     window->CFG_Names = 1;
     const QByteArray lines =
         Poll(Document("A1", "", {{"A1", "Mustermann, Max", "ALB", "4", 12, 2}}, 0, 0));
-    EXPECT_EQ(VisibleBytes(lines.left(lines.indexOf('\r') + 1)),
-              "<ESC>` 0 42121 0M. Mustermann<CR>\n");
+    EXPECT_EQ(visibleBytes(lines.left(lines.indexOf('\r') + 1)),
+              QStringLiteral("<ESC>` 0 42121 0M. Mustermann<CR>"));
 }
 
 TEST_F(ConnectorBoard, WritesNothingWhenNothingChangedAndTheWholeBoardOnRefresh) {
@@ -160,21 +168,22 @@ TEST_F(ConnectorBoard, WritesNothingWhenNothingChangedAndTheWholeBoardOnRefresh)
     const QByteArray wholeBoard = Poll(FullRoster(7));
     ASSERT_EQ(LineCount(wholeBoard), 14 + 14 + 2);
 
-    EXPECT_EQ(VisibleBytes(Poll(FullRoster(7))), "");
+    EXPECT_EQ(visibleBytes(Poll(FullRoster(7))), QString());
 
     window->Button_RefreshClick();
-    EXPECT_EQ(VisibleBytes(board->TakeAll()), VisibleBytes(wholeBoard));
+    EXPECT_EQ(visibleBytes(TakeAll()), visibleBytes(wholeBoard));
 }
 
 TEST_F(ConnectorBoard, WritesTheTeamFoulCountersAfterAResetEvenWhenTheyAreZero) {
     StartWithBoardAsCom1();
-    ASSERT_TRUE(
-        VisibleBytes(Poll(Document("A1", "", {}, 3, 1))).ends_with("<ESC>b 3<CR>\n<ESC>c 1<CR>\n"));
+    ASSERT_TRUE(visibleBytes(Poll(Document("A1", "", {}, 3, 1)))
+                    .endsWith(QStringLiteral("<ESC>b 3<CR><ESC>c 1<CR>")));
     // A new quarter: both counts went back to 0 while the board still shows 3 and 1.
-    server.setDocument(Document("A1", "", {}, 0, 0));
+    server->setDocument(Document("A1", "", {}, 0, 0));
     window->Button_RefreshClick();
-    EXPECT_TRUE(VisibleBytes(board->TakeAll()).ends_with("<ESC>b 0<CR>\n<ESC>c 0<CR>\n"));
-    EXPECT_EQ(VisibleBytes(Poll(Document("A1", "", {}, 0, 0))).find("<ESC>b"), std::string::npos)
+    EXPECT_TRUE(visibleBytes(TakeAll()).endsWith(QStringLiteral("<ESC>b 0<CR><ESC>c 0<CR>")));
+    EXPECT_FALSE(
+        visibleBytes(Poll(Document("A1", "", {}, 0, 0))).contains(QStringLiteral("<ESC>b")))
         << "without a reset an unchanged count is not written again";
 }
 
@@ -182,12 +191,12 @@ TEST_F(ConnectorBoard, MakesTheBoardWholeAgainOnePollAfterItsDeviceCameBack) {
     StartWithBoardAsCom1();
     ASSERT_EQ(LineCount(Poll(FullRoster(7))), 30);
 
-    board->Close();
-    server.setDocument(FullRoster(8));
+    board.reset(); // the device is gone
+    server->setDocument(FullRoster(8));
     window->GetData();
 
-    board = std::make_unique<PseudoTerminal>();
-    PointLinkAt(board->DevicePath());
+    board = std::make_unique<BoardPseudoTerminal>();
+    PointLinkAt(board->devicePath());
     const QByteArray changes = Poll(FullRoster(9));
     EXPECT_GT(LineCount(changes), 0);
     EXPECT_LT(LineCount(changes), 30);
@@ -195,7 +204,7 @@ TEST_F(ConnectorBoard, MakesTheBoardWholeAgainOnePollAfterItsDeviceCameBack) {
     const QByteArray afterReturn = Poll(FullRoster(9));
     EXPECT_EQ(LineCount(afterReturn), 30);
     window->Button_RefreshClick();
-    EXPECT_EQ(VisibleBytes(afterReturn), VisibleBytes(board->TakeAll()));
+    EXPECT_EQ(visibleBytes(afterReturn), visibleBytes(TakeAll()));
 }
 
 TEST_F(ConnectorBoard, EndsThePollWithAnErrorAtTheTeamFoulsWhenNoPortIsSelected) {
@@ -205,14 +214,14 @@ TEST_F(ConnectorBoard, EndsThePollWithAnErrorAtTheTeamFoulsWhenNoPortIsSelected)
     } cases[] = {
         {"no serial port present", QStringLiteral("[ports]\nCOM1=/nonexistent/ttyUSB0\n")},
         {"two ports, none chosen",
-         QStringLiteral("[ports]\nCOM1=%1\nCOM2=/dev/null\n").arg(board->DevicePath())},
+         QStringLiteral("[ports]\nCOM1=%1\nCOM2=/dev/null\n").arg(board->devicePath())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.portsSection);
-        server.setDocument(FullRoster(7));
+        server->setDocument(FullRoster(7));
         EXPECT_THROW(window->GetData(), std::runtime_error);
-        EXPECT_EQ(VisibleBytes(board->TakeAll()), "");
+        EXPECT_EQ(visibleBytes(TakeAll()), QString());
         window->close();
         window.reset();
     }

@@ -31,7 +31,7 @@ void ConnectorRun::OpenWindow(const QString& settingsPath) {
     ConnectorEnvironment environment;
     environment.settingsPath = settingsPath;
     environment.showError = [this](const QString& message) { errors << message; };
-    window = std::make_unique<Tfr_main>(environment);
+    window = std::make_unique<Tfr_main>(std::move(environment));
 }
 
 void ConnectorRun::StartConnected() {
@@ -77,27 +77,32 @@ void ConnectorRun::Recover(int attempts, int polls) {
         EXPECT_LE(Tick(), longestHandlerMs) << "polling again";
 }
 
+QByteArray ConnectorRun::TakeBoardBytes() {
+    // The connector writes synchronously: what it sent is in the device's buffer by now.
+    return board ? board->readUntilQuiet(50, 5000) : QByteArray();
+}
+
 const BoardModel& ConnectorRun::Board() {
-    shown_.Feed(board->TakeAll(50));
+    shown_.feed(TakeBoardBytes());
     return shown_;
 }
 
 BoardModel ConnectorRun::BoardAfterRefresh() {
     Board();
     window->Button_RefreshClick();
-    const QByteArray bytes = board->TakeAll(50);
-    shown_.Feed(bytes);
+    const QByteArray bytes = TakeBoardBytes();
+    shown_.feed(bytes);
     BoardModel fresh;
-    fresh.Feed(bytes);
+    fresh.feed(bytes);
     return fresh;
 }
 
 void ConnectorRun::UnplugBoard() {
-    board->Close();
+    board.reset();
 }
 
 void ConnectorRun::PlugInNewBoard() {
-    board = std::make_unique<PseudoTerminal>();
+    board = std::make_unique<BoardPseudoTerminal>();
     QFile::remove(boardPath);
-    ASSERT_TRUE(QFile::link(board->DevicePath(), boardPath));
+    ASSERT_TRUE(QFile::link(board->devicePath(), boardPath));
 }

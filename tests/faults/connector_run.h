@@ -12,10 +12,10 @@
 #include "app/tfr_main.h"
 #include "board_model.h"
 #include "support/fake_stats_server.h"
-#include "support/pty.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 
-/// The connector as it runs in a live game: the real main window, a fake statistics server
-/// on loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
+/// The connector as it runs in a live game: the real main window, the simulator's server on
+/// loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
 /// timer handlers themselves (Tick), so nothing waits for a real interval.
 class ConnectorRun : public ::testing::Test {
 public:
@@ -48,11 +48,13 @@ public:
     /// The scoreboard's device vanishes; a new one appears behind the same path later.
     void UnplugBoard();
     void PlugInNewBoard();
+    /// Everything the board's device has received and nobody has read yet.
+    QByteArray TakeBoardBytes();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;
     QString boardPath = folder.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<PseudoTerminal> board;
+    std::unique_ptr<BoardPseudoTerminal> board;
     std::unique_ptr<FakeStatsServer> server = std::make_unique<FakeStatsServer>();
     int playersPerTeam = 12;
     QStringList errors;

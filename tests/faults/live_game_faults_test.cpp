@@ -6,13 +6,12 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSerialPort>
-#include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "connector_run.h"
@@ -20,6 +19,7 @@
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
+#include "support/fake_stats_server.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ public:
 };
 
 // The server answers every data request with this reply, the other messages as usual.
-void AnswerPollsWith(ConnectorRun& run, const FakeReply& reply) {
+void AnswerPollsWith(ConnectorRun& run, const PlannedReply& reply) {
     run.server->setScript([reply](const QString& message, int) {
         if (message == ServerMessages::Data)
             return reply;
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        return PlannedReply{encodeFrame("<ok/>")};
     });
 }
 
@@ -67,8 +67,8 @@ void AnswerAsUsual(ConnectorRun& run) {
     run.server->setScript({});
 }
 
-QByteArray RawFrame(const QByteArray& utf8) {
-    return EncodeFrameBody(utf8) + "#\r\n";
+QByteArray textFrame(const QString& text) {
+    return encodeFrame(text.toUtf8());
 }
 
 QString WithPointsNotANumber(QString document, const QString& playerCode) {
@@ -84,29 +84,26 @@ QString WithRoot(QString document, const QString& root) {
 
 void WaitUntilTheLinkIsGone(ConnectorRun& run) {
     // The server closes in its own thread; a poll must not race it. No event loop here: it
-    // would run the window's real timers.
-    QElapsedTimer clock;
-    clock.start();
-    while (run.window->TCP.Connected() && clock.elapsed() < 2000)
-        QThread::msleep(10);
+    // would run the window's real timers. A connection test notices the close and shuts the
+    // link, as the next tick's would.
+    ASSERT_TRUE(waitUntil([&] { return !run.window->TCP->Connected(); }, 5000));
 }
 
-// The device stops taking bytes and its buffer is full, as a stalled board leaves it.
+// The device stops taking bytes and its buffer is full, as a stalled board leaves it. The
+// board reads nothing until the test reads it.
 void StallBoard(ConnectorRun& run) {
-    run.board->StopReading();
-    QThread::msleep(50); // a read under way ends first
-    const int device = ::open(QFile::encodeName(run.board->DevicePath()).constData(),
+    const int device = ::open(QFile::encodeName(run.board->devicePath()).constData(),
                               O_WRONLY | O_NONBLOCK | O_NOCTTY);
     ASSERT_GE(device, 0);
     // Big pieces first, then single bytes: the device refuses a piece it has no room for
     // while it still has room for a few bytes. The kernel moves bytes on to the reading side
-    // a moment later, making room again: fill until a pause makes none.
-    for (qsizetype filled = 1; filled > 0; QThread::msleep(20)) {
-        filled = 0;
+    // a moment later, making room again: fill until no room comes within a short wait.
+    pollfd room{device, POLLOUT, 0};
+    while (::poll(&room, 1, 50) > 0 && (room.revents & POLLOUT)) {
         for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
             const QByteArray filler(static_cast<qsizetype>(piece), 'x');
-            while (::write(device, filler.constData(), piece) > 0)
-                filled += filler.size();
+            while (::write(device, filler.constData(), piece) > 0) {
+            }
         }
     }
     ::close(device);
@@ -118,7 +115,7 @@ const LiveGameFault faults[] = {
          [](ConnectorRun& run) {
              run.server->dropConnection();
              WaitUntilTheLinkIsGone(run);
-             run.window->Edit_Port->setText(QString::number(ClosedLoopbackPort()));
+             run.window->Edit_Port->setText(QString::number(closedLoopbackPort()));
          },
      .clear =
          [](ConnectorRun& run) {
@@ -135,24 +132,23 @@ const LiveGameFault faults[] = {
      .clear = [](ConnectorRun& run) { run.server->setCloseOnAccept(false); },
      .ticks = 2},
     {.name = "ServerNeverAnswers",
-     .strike = [](ConnectorRun& run) { AnswerPollsWith(run, FakeReply{}); },
+     .strike = [](ConnectorRun& run) { AnswerPollsWith(run, PlannedReply{}); },
      .clear = AnswerAsUsual,
      .minHandlerMs = 900},
     {.name = "ServerAnswersLate",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run,
-                             {.bytes = FakeStatsServer::Frame(GameMoment(2)), .delayMs = 1500});
+             AnswerPollsWith(run, {.bytes = textFrame(GameMoment(2)), .delayMs = 1500});
          },
      .clear = AnswerAsUsual,
      .minHandlerMs = 900},
     {.name = "ServerTricklesTheReplyOverSeconds",
      .strike =
          [](ConnectorRun& run) {
-             const QByteArray frame = FakeStatsServer::Frame(GameMoment(2));
+             const QByteArray frame = textFrame(GameMoment(2));
              AnswerPollsWith(run, {.bytes = frame,
-                                   .chunkSize = static_cast<int>(frame.size() / 8 + 1),
-                                   .chunkDelayMs = 400});
+                                   .pieceBytes = static_cast<int>(frame.size() / 8 + 1),
+                                   .pauseMs = 400});
          },
      .clear = AnswerAsUsual,
      .maxHandlerMs = 8 * 400 + 2500,
@@ -175,36 +171,36 @@ const LiveGameFault faults[] = {
     {.name = "ServerSendsInvalidUtf8",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = RawFrame(GameMoment(2).toUtf8().replace(
+             AnswerPollsWith(run, {.bytes = encodeFrame(GameMoment(2).toUtf8().replace(
                                        "Kr\xC3\xA4herwald", "Kr\xE4herwald"))});
          },
      .clear = AnswerAsUsual},
     {.name = "ServerSendsTextThatIsNotXml",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
-                                       QStringLiteral("Spielstand folgt & <gleich"))});
+             AnswerPollsWith(run,
+                             {.bytes = textFrame(QStringLiteral("Spielstand folgt & <gleich"))});
          },
      .clear = AnswerAsUsual},
     {.name = "ServerSendsADocumentWithAnotherRoot",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
-                                       WithRoot(GameMoment(2), QStringLiteral("DSTV")))});
+             AnswerPollsWith(run,
+                             {.bytes = textFrame(WithRoot(GameMoment(2), QStringLiteral("DSTV")))});
          },
      .clear = AnswerAsUsual},
     {.name = "ServerSendsPointsThatAreNotANumber",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(WithPointsNotANumber(
+             AnswerPollsWith(run, {.bytes = textFrame(WithPointsNotANumber(
                                        GameMoment(2), QStringLiteral("OES03")))});
          },
      .clear = AnswerAsUsual},
     {.name = "ServerClosesMidReply",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(GameMoment(2)).left(300),
-                                   .closeAfter = true});
+             AnswerPollsWith(run,
+                             {.bytes = textFrame(GameMoment(2)).left(300), .closeAfter = true});
          },
      .clear = AnswerAsUsual,
      .ticks = 2},
@@ -233,7 +229,7 @@ const LiveGameFault faults[] = {
     // Full teams and a tick in which one player scores: the poll writes a single line.
     {.name = "BoardStopsReading",
      .strike = StallBoard,
-     .clear = [](ConnectorRun& run) { run.board->ResumeReading(); },
+     .clear = [](ConnectorRun& run) { run.Board(); }, // the board reads what waited
      .maxHandlerMs = 1500,
      .minHandlerMs = 450,
      .refreshAfterwards = true,

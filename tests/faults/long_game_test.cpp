@@ -35,7 +35,7 @@ TEST(LongGame, KeepsTheRowListAtTwoFullTeamsWhilePlayersComeAndGoOverALongGame) 
     TXMLData data;
     for (int poll = 0; poll < polls; ++poll) {
         const ReplyOutcome outcome =
-            ApplyReply(data, moments[static_cast<std::size_t>(poll) % moments.size()], {});
+            ApplyReply(data, moments[static_cast<std::size_t>(poll) % moments.size()]);
         ASSERT_TRUE(outcome.proceed);
         writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
         ASSERT_LE(data.Player.size(), 2u * 14u) << "after poll " << poll;

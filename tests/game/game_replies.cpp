@@ -49,7 +49,3 @@ void ClearSentMarks(TXMLData& data) {
             row.Changed = false;
     }
 }
-
-ReplyOutcome ApplyUnsaved(TXMLData& data, const QString& reply) {
-    return ApplyReply(data, reply, ReplySaving{});
-}

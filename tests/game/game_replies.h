@@ -19,6 +19,3 @@ TXMLData GameSnapshot();
 
 /// What the board does between two polls: every row it sends loses its Changed mark.
 void ClearSentMarks(TXMLData& data);
-
-/// Applies a reply without keeping a copy on disk.
-ReplyOutcome ApplyUnsaved(TXMLData& data, const QString& reply);

@@ -137,7 +137,7 @@ TEST(ReplyReading, EachRuleReadsItsValueFromOneReply) {
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.what);
         TXMLData data;
-        EXPECT_TRUE(ApplyUnsaved(data, c.reply).proceed);
+        EXPECT_TRUE(ApplyReply(data, c.reply).proceed);
         EXPECT_EQ(data, c.expected);
     }
 }
@@ -153,7 +153,7 @@ TEST(ReplyReading, WellFormedDocumentsAroundTheRootAreRead) {
     for (const QString& reply : replies) {
         SCOPED_TRACE(reply.toStdString());
         TXMLData data;
-        EXPECT_TRUE(ApplyUnsaved(data, reply).proceed);
+        EXPECT_TRUE(ApplyReply(data, reply).proceed);
         EXPECT_EQ(data.TeamHomeName, QStringLiteral("Alba"));
     }
 }
@@ -183,9 +183,9 @@ TEST(ReplyReading, AReplyThatIsNoUsableDsTvDocumentEndsThePollWithoutChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TXMLData data;
-        ApplyUnsaved(data, FixtureReply("game.xml"));
+        ApplyReply(data, FixtureReply("game.xml"));
         const TXMLData before = data;
-        const ReplyOutcome outcome = ApplyUnsaved(data, c.reply);
+        const ReplyOutcome outcome = ApplyReply(data, c.reply);
         EXPECT_FALSE(outcome.proceed);
         EXPECT_FALSE(outcome.ScoreChanged);
         EXPECT_FALSE(outcome.TeamFoulsChanged);
@@ -213,7 +213,7 @@ TEST(ReplyReading, PointsOrFoulsThatAreNoNumberFailWithTheOperatorsMessage) {
                                   .arg(QString::fromUtf8(c.values));
         TXMLData data;
         try {
-            ApplyUnsaved(data, reply);
+            ApplyReply(data, reply);
             ADD_FAILURE() << "no error";
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);

@@ -134,7 +134,7 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
         for (std::size_t poll = 0; poll < c.replies.size(); ++poll) {
             if (poll > 0)
                 ClearSentMarks(data);
-            outcome = ApplyUnsaved(data, c.replies[poll]);
+            outcome = ApplyReply(data, c.replies[poll]);
             ASSERT_TRUE(outcome.proceed) << "poll " << poll;
         }
         EXPECT_EQ(data, c.expected);
@@ -145,21 +145,21 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
 
 TEST(ReplySequence, ARowTheReplyDoesNotFillKeepsAChangedMarkNotYetSent) {
     TXMLData data;
-    ApplyUnsaved(data, FixtureReply("game.xml"));
+    ApplyReply(data, FixtureReply("game.xml"));
     ClearSentMarks(data);
     data.Player.push_back(PlayerRow("", "ALB", "", 0, 0, MarkChanged)); // a padding row
 
-    ApplyUnsaved(data, FixtureReply("game.xml"));
+    ApplyReply(data, FixtureReply("game.xml"));
 
     EXPECT_EQ(data.Player.back(), PlayerRow("", "", "", 0, 0, MarkChanged));
 }
 
 TEST(ReplySequence, PointsThatAreNoNumberKeepWhatThePollAppliedBeforeThem) {
     TXMLData data;
-    ApplyUnsaved(data, FixtureReply("game.xml"));
+    ApplyReply(data, FixtureReply("game.xml"));
     ClearSentMarks(data);
 
-    EXPECT_THROW(ApplyUnsaved(data, FixtureReply("game_points_not_a_number.xml")), ConversionError);
+    EXPECT_THROW(ApplyReply(data, FixtureReply("game_points_not_a_number.xml")), ConversionError);
 
     TXMLData expected = gameSent();
     expected.TeamHomeScore = 48; // teams and fouls come before the players

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
-#include "support/fake_stats_server.h"
 #include "support/event_waits.h"
+#include "support/fake_stats_server.h"
 
 namespace {
 
@@ -43,19 +41,19 @@ TEST_F(TcpClientTest, FailedOpeningsThrowAndOnlyLateFailuresDropTheIOHandler) {
     client.Host.clear();
     client.Port = server.port();
     EXPECT_THROW(client.Connect(), LinkError);
-    EXPECT_TRUE(client.HasIOHandler());
+    EXPECT_EQ(client.MaxLineLength(), 99999999);
 
     for (const QString& host : {QStringLiteral("no such host!"), QStringLiteral("::1")}) {
         SCOPED_TRACE(host.toStdString());
         client.SetMaxLineLength(99999999);
         client.Host = host;
         EXPECT_THROW(client.Connect(), LinkError);
-        EXPECT_FALSE(client.HasIOHandler());
-        EXPECT_EQ(client.MaxLineLength(), TcpClient::DefaultMaxLineLength);
+        EXPECT_EQ(client.MaxLineLength(), TcpClient::DefaultMaxLineLength)
+            << "a new I/O handler with the defaults";
     }
 
     client.Host = QStringLiteral("127.0.0.1");
-    client.Port = ClosedLoopbackPort();
+    client.Port = closedLoopbackPort();
     EXPECT_THROW(client.Connect(), LinkError);
     EXPECT_FALSE(client.Connected());
 }
@@ -64,24 +62,22 @@ TEST_F(TcpClientTest, ExchangeSendsTheFrameAndReturnsTheDecodedReply) {
     server.setDocument(QStringLiteral("<dsTV>Größe</dsTV>"));
     connectClient();
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>Größe</dsTV>"));
-    EXPECT_EQ(server.rawReceived(), RequestFrame(ServerMessages::Data));
+    EXPECT_EQ(server.rawReceived(), encodeFrame(ServerMessages::Data.toUtf8()));
     // The CR LF after the first "#" begins the second reply; the decoder skips it.
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>Größe</dsTV>"));
 }
 
 TEST_F(TcpClientTest, BytesAfterTheTerminatorStartTheNextReply) {
-    server.setScript([](const QString&, int) {
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("one")) +
-                         FakeStatsServer::Frame(QStringLiteral("two"))};
-    });
+    server.setScript(
+        [](const QString&, int) { return PlannedReply{encodeFrame("one") + encodeFrame("two")}; });
     connectClient();
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("one"));
-    EXPECT_EQ(DecodeReply(client.ReadLn('#')), QStringLiteral("two"));
+    EXPECT_EQ(DecodeReply(client.ReadLn()), QStringLiteral("two"));
 }
 
 TEST_F(TcpClientTest, SilenceIsTheEmptyReplyAndLateRepliesLandOnTheNextExchange) {
     server.setScript([](const QString&, int index) {
-        FakeReply reply{FakeStatsServer::Frame(QStringLiteral("reply %1").arg(index))};
+        PlannedReply reply{encodeFrame(QStringLiteral("reply %1").arg(index).toUtf8())};
         if (index == 0)
             reply.delayMs = 400; // arrives after the first read gave up
         return reply;
@@ -90,23 +86,27 @@ TEST_F(TcpClientTest, SilenceIsTheEmptyReplyAndLateRepliesLandOnTheNextExchange)
     client.ReadTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QString());
     EXPECT_TRUE(client.Connected());
-    QThread::msleep(300);
+    client.ReadTimeout = 5000; // the next read takes the late reply whenever it arrives
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 0"));
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 1"));
 }
 
-TEST_F(TcpClientTest, ATimedOutReadKeepsWhatArrived) {
-    server.setScript([](const QString&, int) { return FakeReply{QByteArray("PGRz")}; });
+TEST_F(TcpClientTest, ATimedOutReadKeepsWhatArrivedForTheNextRead) {
+    // "<dsTV>" is PGRzVFY+ in Base64: the first half comes, then the read times out.
+    server.setScript([](const QString&, int index) {
+        return PlannedReply{index == 0 ? QByteArray("PGRz") : QByteArray("VFY+#\r\n")};
+    });
     connectClient();
     client.ReadTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QString());
-    EXPECT_EQ(client.BufferedBytes(), 4);
+    client.ReadTimeout = 5000;
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>"));
 }
 
 TEST_F(TcpClientTest, ATrickledReplyIsReadWholeWhenEachPauseIsShorterThanTheTimeout) {
     const QString text = QStringLiteral("<dsTV>") + QString(300, u'x') + QStringLiteral("</dsTV>");
     server.setScript([&](const QString&, int) {
-        return FakeReply{FakeStatsServer::Frame(text), 0, 100, 150};
+        return PlannedReply{.bytes = encodeFrame(text.toUtf8()), .pieceBytes = 100, .pauseMs = 150};
     });
     connectClient();
     client.ReadTimeout = 400;
@@ -119,31 +119,27 @@ TEST_F(TcpClientTest, TheReplyLimitBoundsWhatIsReadAndKeepsTheBytes) {
     connectClient();
     EXPECT_EQ(client.MaxLineLength(), 16384);
     EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LineLengthError);
-    EXPECT_GT(client.BufferedBytes(), 16384);
-    client.SetMaxLineLength(99999999);
-    EXPECT_EQ(DecodeReply(client.ReadLn('#')), big);
+    client.SetMaxLineLength(99999999); // the bytes stayed: the whole reply is read now
+    EXPECT_EQ(DecodeReply(client.ReadLn()), big);
 }
 
 TEST_F(TcpClientTest, InvalidUtf8InTheReplyIsAnError) {
-    server.setScript(
-        [](const QString&, int) { return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"}; });
+    server.setScript([](const QString&, int) { return PlannedReply{encodeFrame("\xff\xfe")}; });
     connectClient();
     EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), ReplyDecodingError);
 }
 
 TEST_F(TcpClientTest, AServerCloseIsNoticedByTheConnectionTestAndFailsReads) {
     connectClient();
-    ASSERT_TRUE(server.waitForConnections(1, 1000));
+    ASSERT_TRUE(server.waitForConnections(1, 5000));
     server.dropConnection();
-    QThread::msleep(100);
-    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(waitUntil([&] { return !client.Connected(); }, 5000));
     EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LinkError);
 }
 
 TEST_F(TcpClientTest, AReadThatFindsTheCloseFailsEvenWithBytesBuffered) {
-    server.setScript([](const QString&, int) {
-        return FakeReply{QByteArray("PGRz"), 0, 0, 0, true};
-    });
+    server.setScript(
+        [](const QString&, int) { return PlannedReply{.bytes = "PGRz", .closeAfter = true}; });
     connectClient();
     EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LinkError);
     EXPECT_FALSE(client.Connected());
@@ -168,10 +164,9 @@ TEST_F(TcpClientTest, DisconnectRaisesTheEventOnlyWhileTheConnectionIsOpen) {
 
 TEST_F(TcpClientTest, CloseLinkFailsWhenTheServerClosesWithoutAnswering) {
     server.setScript([](const QString& message, int) {
-        FakeReply reply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
         if (message == ServerMessages::Disconnect)
-            reply = FakeReply{{}, 0, 0, 0, true};
-        return reply;
+            return PlannedReply{.bytes = {}, .closeAfter = true};
+        return PlannedReply{encodeFrame("<ok/>")};
     });
     connectClient();
     EXPECT_THROW(CloseLink(client), LinkError);

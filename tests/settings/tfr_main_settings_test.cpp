@@ -25,7 +25,7 @@ class MainWindowSettings : public ::testing::Test {
 protected:
     std::unique_ptr<Tfr_main> openWindow(const QString& path) {
         return std::make_unique<Tfr_main>(
-            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }});
+            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }, {}});
     }
     std::unique_ptr<Tfr_main> openWindow() { return openWindow(ini.path()); }
 

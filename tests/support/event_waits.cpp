@@ -1,10 +1,10 @@
-#include "event_waits.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <QThread>
 
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs)
@@ -12,10 +12,10 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-quint16 ClosedLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QThread::msleep(5);
+    return done();
 }

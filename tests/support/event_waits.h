@@ -2,10 +2,9 @@
 
 #include <functional>
 
-#include <QtGlobal>
-
 /// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs);
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs);
 
-/// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
-quint16 ClosedLoopbackPort();
+/// Waits, without an event loop, until the condition holds or the time is up; returns the
+/// condition. For conditions that other threads or the kernel make true.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs);

@@ -4,6 +4,7 @@
 
 #include "tools/boardview/board_decoder.h"
 #include "tools/boardview/board_line_splitter.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(BoardDecoder, ReadsVariableWidthFieldsBackAsTheyWereWritten) {
                 const int index = indexes[checked % 5];
                 const QByteArray line = composeLine(BoardSide::Guest, nr, foul, point, checked % 2,
                                                     index, "Jan-Ole M\xF6lle");
-                SCOPED_TRACE(VisibleBytes(line).toStdString());
+                SCOPED_TRACE(visibleBytes(line).toStdString());
                 PlayerRowLine expected = row(BoardSide::Guest, shown.constData(), foul, point,
                                              checked % 2, index, QStringLiteral("Jan-Ole Mölle"));
                 BoardLine decoded = DecodeBoardLine(line);
@@ -131,7 +132,7 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
         "\x1B` 0 72 -01 3Max Musterman\r",
     };
     for (const QByteArray& bytes : cases) {
-        SCOPED_TRACE(VisibleBytes(bytes).toStdString());
+        SCOPED_TRACE(visibleBytes(bytes).toStdString());
         const BoardLine decoded = DecodeBoardLine(bytes);
         ASSERT_TRUE(std::holds_alternative<UndecodableLine>(decoded));
         EXPECT_EQ(std::get<UndecodableLine>(decoded).bytes, bytes);
@@ -139,8 +140,8 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
     }
 }
 
-TEST(BoardDecoder, MakesControlBytesVisible) {
-    EXPECT_EQ(VisibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
+TEST(VisibleBytes, NamesTheControlBytesAndShowsTheRestAsWindows1252) {
+    EXPECT_EQ(visibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
               QStringLiteral("<ESC>` 0<0x09><0x7f>ä<CR><LF>"));
 }
 

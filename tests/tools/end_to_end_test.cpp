@@ -3,16 +3,15 @@
 #include <memory>
 #include <mutex>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "app/tfr_main.h"
 #include "common/text_trim.h"
-#include "event_thread.h"
 #include "game/name_style.h"
+#include "support/event_thread.h"
+#include "support/event_waits.h"
 #include "tools/boardview/board_feed.h"
 #include "tools/boardview/board_pseudo_terminal.h"
 #include "tools/statsim/game_model.h"
@@ -86,7 +85,7 @@ protected:
         file.close();
         serve(game.document());
         connector = std::make_unique<Tfr_main>(
-            ConnectorEnvironment{ini, [this](const QString& message) { errors << message; }});
+            ConnectorEnvironment{ini, [this](const QString& message) { errors << message; }, {}});
         ASSERT_TRUE(connected()) << "auto-connect at start";
     }
 
@@ -107,11 +106,8 @@ protected:
 
     // Lets the connector's reconnect timer do its work, as it would in the running program.
     void waitForReconnect() {
-        QElapsedTimer clock;
-        clock.start();
-        while (!connected() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(connected()) << "auto-connect after the link was lost";
+        ASSERT_TRUE(processEventsUntil([this] { return connected(); }, 10000))
+            << "auto-connect after the link was lost";
         ++reconnects;
     }
 

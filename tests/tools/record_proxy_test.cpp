@@ -4,10 +4,10 @@
 
 #include <QTemporaryDir>
 
-#include "event_thread.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_thread.h"
 #include "support/fake_stats_server.h"
 #include "tools/statsim/record_proxy.h"
 
@@ -30,7 +30,7 @@ TEST(RecordProxy, PassesEveryByteThroughAndKeepsTheDsTVReplies) {
     client.Host = QStringLiteral("127.0.0.1");
     client.Port = proxy->port();
     client.Connect();
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<ok/>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<connected/>"));
     const QStringList documents = {
         QStringLiteral("<dsTV><STATS><PLYRNM>Jörg</PLYRNM></STATS></dsTV>"),
         QStringLiteral("<dsTV><FOULS/></dsTV>")};
@@ -40,12 +40,13 @@ TEST(RecordProxy, PassesEveryByteThroughAndKeepsTheDsTVReplies) {
     }
     upstream.setDocument(QStringLiteral("<error/>"));
     EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<error/>"));
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect), QStringLiteral("<ok/>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect),
+              QStringLiteral("<disconnected/>"));
     client.Disconnect();
 
-    EXPECT_EQ(upstream.rawReceived(), RequestFrame(ServerMessages::Connect) +
-                                          RequestFrame(ServerMessages::Data).repeated(3) +
-                                          RequestFrame(ServerMessages::Disconnect));
+    EXPECT_EQ(upstream.rawReceived(), encodeFrame(ServerMessages::Connect.toUtf8()) +
+                                          encodeFrame(ServerMessages::Data.toUtf8()).repeated(3) +
+                                          encodeFrame(ServerMessages::Disconnect.toUtf8()));
     thread.run([&] { proxy.reset(); });
     const std::vector<RecordedReply> replies = LoadReplay(folder, 1000);
     ASSERT_EQ(replies.size(), 2u);

@@ -6,10 +6,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include "event_thread.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_thread.h"
+#include "support/event_waits.h"
 #include "tools/statsim/dstv_document.h"
 #include "tools/statsim/game_model.h"
 #include "tools/statsim/stats_server.h"
@@ -109,7 +110,7 @@ TEST_F(StatsServerTest, TricklesTheAnswerInPiecesThatStillMakeTheWholeReply) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(poll(), smallDocument);
-    const qint64 pieces = (ReplyFrame(smallDocument).size() + 6) / 7;
+    const qint64 pieces = (encodeFrame(smallDocument.toUtf8()).size() + 6) / 7;
     EXPECT_GE(clock.elapsed(), (pieces - 1) * 30 - 10);
 }
 
@@ -135,11 +136,7 @@ TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
     start(faults);
     EXPECT_EQ(poll(), smallDocument);
     EXPECT_EQ(poll(), smallDocument);
-    QElapsedTimer clock;
-    clock.start();
-    while (client.Connected() && clock.elapsed() < 2000)
-        QThread::msleep(20);
-    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(waitUntil([&] { return !client.Connected(); }, 5000));
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("--close-after")));
 }
 

@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_waits.h"
 #include "tools/statsim/dstv_document.h"
 
 namespace {
@@ -67,10 +67,10 @@ TEST(StatsimProgram, ServesAGameAndStopsCleanlyOnInterruptOrTerminate) {
         client.Connect();
         ExchangeMessage(client, ServerMessages::Connect);
         const QString first = ExchangeMessage(client, ServerMessages::Data);
-        QThread::msleep(100);
-        const QString later = ExchangeMessage(client, ServerMessages::Data);
         EXPECT_TRUE(IsDstvDocument(first)) << first.toStdString();
-        EXPECT_NE(first, later) << "the game moves on between polls";
+        EXPECT_TRUE(waitUntil(
+            [&] { return ExchangeMessage(client, ServerMessages::Data) != first; }, 10000))
+            << "the game moves on between polls";
         CloseLink(client);
 
         EXPECT_EQ(stop(process, signal), 0);

@@ -10,8 +10,8 @@
 #include <QScreen>
 
 #include "connector_windows.h"
+#include "link/frame_codec.h"
 #include "link/server_link.h"
-#include "support/fake_stats_server.h"
 #include "ui/choice_box.h"
 
 namespace {
@@ -25,7 +25,7 @@ class NamesDialogTest : public ::testing::Test {
 protected:
     void connectToServer() {
         fr_main.Edit_Server->setText(QStringLiteral("127.0.0.1"));
-        fr_main.Edit_Port->setText(QString::number(server.port()));
+        fr_main.Edit_Port->setText(QStringLiteral("1234"));
         fr_main.Button_ConnectClick();
         ASSERT_EQ(fr_main.Button_Connect->text(), QStringLiteral("Trennen"));
     }
@@ -47,8 +47,8 @@ protected:
             fr_names.RadioButton[static_cast<std::size_t>(style)]->setChecked(true);
     }
 
-    FakeStatsServer server;
     ConnectorWindows windows;
+    LoopbackStatsLink& server = *windows.link;
     Tfr_main& fr_main = *windows.fr_main;
     Tfr_names& fr_names = *windows.fr_names;
 };
@@ -142,8 +142,8 @@ TEST_F(NamesDialogTest, UebernehmenWithTheLinkDownSetsTheStyleAndLetsThePollArmT
 TEST_F(NamesDialogTest, AFailingPollAfterUebernehmenReachesTheErrorBoxWithTheStyleAlreadyInForce) {
     server.setScript([](const QString& message, int) {
         if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("\xff\xfe\xfd").toBase64() + "#\r\n"}; // not UTF-8
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+            return LoopbackAnswer{encodeFrame("\xff\xfe\xfd")}; // not UTF-8
+        return LoopbackAnswer{encodeFrame("<ok/>")};
     });
     connectToServer();
     fr_main.Button_Settings->click();
