@@ -27,7 +27,7 @@ constexpr qint64 pollReplyLimit = 99999999;
 // "Mondrel.xml" in the working folder; a failure to write it ends the poll without a word.
 bool saveReplyQuietly(const QString& reply) {
     try {
-        return SaveReply(reply, QDir::current().filePath(QStringLiteral("Mondrel.xml")));
+        return saveReply(reply, QDir::current().filePath(QStringLiteral("Mondrel.xml")));
     } catch (const std::exception&) {
         return false;
     }
@@ -36,21 +36,21 @@ bool saveReplyQuietly(const QString& reply) {
 } // namespace
 
 Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
-    : QWidget(parent), MainFormControls(BuildMainForm(this)),
+    : QWidget(parent), MainFormControls(buildMainForm(this)),
       TCP(environment.statsLink ? std::move(environment.statsLink)
                                 : std::make_unique<TcpStatsLink>()),
       environment_(std::move(environment)) {
     if (!environment_.showError)
-        environment_.showError = [this](const QString& message) { ShowErrorBox(this, message); };
+        environment_.showError = [this](const QString& message) { showErrorBox(this, message); };
 
     TCP->OnConnected = [this] { TCPConnected(); };
     TCP->OnDisconnected = [this] { TCPDisconnected(); };
-    Timer_Data.OnTimer = [this] { Timer_DataTimer(); };
-    Timer_Connect.OnTimer = [this] { Timer_ConnectTimer(); };
+    Timer_Data.onTimer = [this] { Timer_DataTimer(); };
+    Timer_Connect.onTimer = [this] { Timer_ConnectTimer(); };
 
     connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
     connect(Button_Refresh, &QPushButton::clicked, this,
-            [this] { RunUnguarded([this] { Button_RefreshClick(); }); });
+            [this] { runShowingErrors([this] { Button_RefreshClick(); }); });
     connect(Button_Settings, &QPushButton::clicked, this, [this] { Button_SettingsClick(); });
 
     FormCreate();
@@ -58,7 +58,7 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
 
 Tfr_main::~Tfr_main() = default;
 
-QString Tfr_main::SettingsPath() const {
+QString Tfr_main::settingsPath() const {
     if (!environment_.settingsPath.isEmpty())
         return environment_.settingsPath;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lisquor.ini"));
@@ -72,56 +72,56 @@ QString Tfr_main::GetAppVersion() const {
 }
 
 void Tfr_main::FormCreate() {
-    FillComPortList();
+    fillComPortList();
     const QString version = GetAppVersion();
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
-    ReadSettings();
+    readSettings();
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
 
 void Tfr_main::ClearData() {
-    ClearSnapshot(XML);
+    clearSnapshot(XML);
     teamFoulsUnsent_ = true;
 }
 
-void Tfr_main::RunUnguarded(const std::function<void()>& work) {
-    RunReportingErrors(environment_.showError, work);
+void Tfr_main::runShowingErrors(const std::function<void()>& work) {
+    runReportingErrors(environment_.showError, work);
 }
 
 void Tfr_main::Button_ConnectClick() {
-    Timer_Connect.SetEnabled(false);
+    Timer_Connect.setEnabled(false);
     if (Button_Connect->text() == textConnect)
-        ConnectBranch();
+        connectBranch();
     else
-        DisconnectBranch();
+        disconnectBranch();
 }
 
-void Tfr_main::ConnectBranch() {
+void Tfr_main::connectBranch() {
     try {
         ClearData();
         const LinkAddress address{
             .host = Edit_Server->text(),
-            .port = static_cast<std::uint16_t>(StrToInt(Edit_Port->text()) & 0xFFFF),
+            .port = static_cast<std::uint16_t>(strToInt(Edit_Port->text()) & 0xFFFF),
             .connectTimeoutMs = 250,
             .readTimeoutMs = 1000,
         };
         TCP->Connect(address);
         if (TCP->Connected()) {
             Button_Connect->setText(textDisconnect);
-            Timer_Data.SetEnabled(true);
+            Timer_Data.setEnabled(true);
             return;
         }
     } catch (const std::exception&) {
         // A failed attempt is silent; only the retry below follows it.
     }
     if (CheckBox_AutoConnect->isChecked())
-        Timer_Connect.SetEnabled(true);
+        Timer_Connect.setEnabled(true);
 }
 
-void Tfr_main::DisconnectBranch() {
-    Timer_Data.SetEnabled(false);
+void Tfr_main::disconnectBranch() {
+    Timer_Data.setEnabled(false);
     try {
         TCP->CloseLink();
     } catch (const std::exception&) {
@@ -134,7 +134,7 @@ void Tfr_main::DisconnectBranch() {
 
 void Tfr_main::TCPConnected() {
     try {
-        TCP->ExchangeMessage(ServerMessages::Connect);
+        TCP->ExchangeMessage(ServerMessages::connect);
     } catch (const std::exception&) {
         // Whether the attempt counts is decided by the connection test that follows.
     }
@@ -142,28 +142,28 @@ void Tfr_main::TCPConnected() {
 
 void Tfr_main::TCPDisconnected() {
     Button_Connect->setText(textConnect);
-    Timer_Connect.SetEnabled(true);
+    Timer_Connect.setEnabled(true);
 }
 
 void Tfr_main::Timer_ConnectTimer() {
-    Timer_Connect.SetEnabled(false);
+    Timer_Connect.setEnabled(false);
     Button_ConnectClick();
 }
 
 void Tfr_main::Timer_DataTimer() {
-    Timer_Data.SetEnabled(false);
+    Timer_Data.setEnabled(false);
     int interval = 1000;
-    if (ComboBox_Interval->ItemIndex() == 1)
+    if (ComboBox_Interval->itemIndex() == 1)
         interval = 2000;
-    else if (ComboBox_Interval->ItemIndex() == 2)
+    else if (ComboBox_Interval->itemIndex() == 2)
         interval = 5000;
-    Timer_Data.SetInterval(interval);
+    Timer_Data.setInterval(interval);
     try {
         GetData();
     } catch (const std::exception&) {
         // A failed poll is dropped; the next tick polls again.
     }
-    Timer_Data.SetEnabled(true);
+    Timer_Data.setEnabled(true);
 }
 
 void Tfr_main::Button_RefreshClick() {
@@ -171,35 +171,35 @@ void Tfr_main::Button_RefreshClick() {
     GetData();
 }
 
-void Tfr_main::ShowDisconnected() {
+void Tfr_main::showDisconnected() {
     Button_Connect->setText(textConnect);
     if (CheckBox_AutoConnect->isChecked())
-        Timer_Connect.SetEnabled(true);
+        Timer_Connect.setEnabled(true);
 }
 
 void Tfr_main::GetData() {
     if (!TCP->Connected()) {
-        ShowDisconnected();
+        showDisconnected();
         return;
     }
     const QString reply = exchangeData();
-    if (TrimControls(QStringView(reply)).isEmpty())
+    if (trimControls(QStringView(reply)).isEmpty())
         return;
     // The board missed lines while its port was gone: rebuild it whole, as a refresh does.
-    if (ComPort1.TakeReopenedAfterLoss())
+    if (ComPort1.takeReopenedAfterLoss())
         ClearData();
     if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply))
         return;
     const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed)
         return;
-    WriteBoard(outcome);
+    writeBoard(outcome);
 }
 
 QString Tfr_main::exchangeData() {
     TCP->setMaxLineLength(pollReplyLimit);
     try {
-        return TCP->ExchangeMessage(ServerMessages::Data);
+        return TCP->ExchangeMessage(ServerMessages::data);
     } catch (const LineLengthError&) {
         // The surplus stays buffered and would fail every later poll on this connection:
         // close it, so that the next tick finds the link down and a new connection starts.
@@ -216,12 +216,12 @@ void Tfr_main::FormClose() {
             // The goodbye is best effort; the settings are written all the same.
         }
     }
-    WriteSettings();
+    writeSettings();
 }
 
 void Tfr_main::closeEvent(QCloseEvent* event) {
     // A failed write of the settings reaches the operator; the window closes all the same,
     // so nobody is trapped in a program that cannot save.
-    RunUnguarded([this] { FormClose(); });
+    runShowingErrors([this] { FormClose(); });
     event->accept();
 }

@@ -59,36 +59,36 @@ public:
     void Button_SettingsClick();
 
     /// The name-style dialog, created after this window's create handler has run.
-    void AttachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
+    void attachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
 
     /// Runs work that has no guard of its own, showing its failure in the error box.
-    void RunUnguarded(const std::function<void()>& work) override;
+    void runShowingErrors(const std::function<void()>& work) override;
 
     /// The name-style dialog's side of `CFG_Names`.
-    void SetNameStyle(std::int32_t style) override { CFG_Names = style; }
+    void setNameStyle(std::int32_t style) override { CFG_Names = style; }
     QWidget* hostWindow() override { return this; }
 
-    const TXMLData& Snapshot() const { return XML; }
-    QString SettingsPath() const;
+    const TXMLData& snapshot() const { return XML; }
+    QString settingsPath() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QString GetAppVersion() const;
-    void ConnectBranch();
-    void DisconnectBranch();
-    void ShowDisconnected();
+    void connectBranch();
+    void disconnectBranch();
+    void showDisconnected();
     QString exchangeData();
 
     // Settings file (tfr_main_settings.cpp).
-    void ReadSettings();
-    void WriteSettings();
+    void readSettings();
+    void writeSettings();
 
     // Serial port and scoreboard lines (tfr_main_output.cpp).
-    void FillComPortList();
+    void fillComPortList();
     void SelectComPort();
-    void WriteBoard(const ReplyOutcome& outcome);
+    void writeBoard(const ReplyOutcome& outcome);
 
     ConnectorEnvironment environment_;
     Tfr_names* fr_names_ = nullptr;

@@ -9,28 +9,28 @@
 #include "settings/port_settings.h"
 #include "ui/choice_box.h"
 
-void Tfr_main::FillComPortList() {
+void Tfr_main::fillComPortList() {
     const std::vector<PortEntry> ports =
-        ListPresentPorts(readPortSettings(IniFile(SettingsPath())));
-    ComPort1.SetPresentPorts(ports);
+        listPresentPorts(readPortSettings(IniFile(settingsPath())));
+    ComPort1.setPresentPorts(ports);
     QStringList names;
     for (const PortEntry& port : ports)
         names.append(port.name);
-    ComboBox_COM->SetItemsFromText(names.join(QLatin1Char('\n')));
+    ComboBox_COM->setItemsFromText(names.join(QLatin1Char('\n')));
     for (int i = 0; i < ComboBox_COM->count(); ++i)
         ComboBox_COM->setItemData(i, ports[static_cast<std::size_t>(i)].devicePath,
                                   Qt::ToolTipRole);
     if (ComboBox_COM->count() == 1)
-        ComboBox_COM->SetItemIndex(0);
+        ComboBox_COM->setItemIndex(0);
 }
 
 void Tfr_main::SelectComPort() {
     // Throws when no entry is selected; any name but COM1..COM16 keeps the device as it is.
-    if (const std::optional<int> number = ComPortNumber(ComboBox_COM->SelectedText()))
-        ComPort1.SelectPortNumber(*number);
+    if (const std::optional<int> number = comPortNumber(ComboBox_COM->selectedText()))
+        ComPort1.selectPortNumber(*number);
 }
 
-void Tfr_main::WriteBoard(const ReplyOutcome& outcome) {
-    boardWriter_.WritePoll(XML, outcome.TeamFoulsChanged || teamFoulsUnsent_, CFG_Names);
+void Tfr_main::writeBoard(const ReplyOutcome& outcome) {
+    boardWriter_.writePoll(XML, outcome.TeamFoulsChanged || teamFoulsUnsent_, CFG_Names);
     teamFoulsUnsent_ = false;
 }

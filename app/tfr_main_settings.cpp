@@ -7,35 +7,35 @@
 #include "settings/ini_file.h"
 #include "ui/choice_box.h"
 
-void Tfr_main::ReadSettings() {
+void Tfr_main::readSettings() {
     // The lists are filled by now: what they hold is the default of their keys.
     ConnectorSettings defaults;
-    defaults.com = ComboBox_COM->ItemIndex();
-    defaults.interval = ComboBox_Interval->ItemIndex();
-    const ConnectorSettings settings = ReadConnectorSettings(IniFile(SettingsPath()), defaults);
+    defaults.com = ComboBox_COM->itemIndex();
+    defaults.interval = ComboBox_Interval->itemIndex();
+    const ConnectorSettings settings = readConnectorSettings(IniFile(settingsPath()), defaults);
 
     Edit_Server->setText(settings.hub);
     Edit_Port->setText(settings.port);
-    ComboBox_COM->SetItemIndex(settings.com);
-    ComboBox_Interval->SetItemIndex(settings.interval);
+    ComboBox_COM->setItemIndex(settings.com);
+    ComboBox_Interval->setItemIndex(settings.interval);
     CheckBox_XML->setChecked(settings.xml);
     CheckBox_AutoConnect->setChecked(settings.autoConnect);
     CFG_Names = settings.names;
     move(settings.x, settings.y);
 }
 
-void Tfr_main::WriteSettings() {
+void Tfr_main::writeSettings() {
     const ConnectorSettings settings{
         .hub = Edit_Server->text(),
         .port = Edit_Port->text(),
-        .com = ComboBox_COM->ItemIndex(),
-        .interval = ComboBox_Interval->ItemIndex(),
+        .com = ComboBox_COM->itemIndex(),
+        .interval = ComboBox_Interval->itemIndex(),
         .xml = CheckBox_XML->isChecked(),
         .autoConnect = CheckBox_AutoConnect->isChecked(),
         .names = CFG_Names,
         .x = pos().x(),
         .y = pos().y(),
     };
-    IniFile file(SettingsPath());
-    WriteConnectorSettings(file, settings);
+    IniFile file(settingsPath());
+    writeConnectorSettings(file, settings);
 }

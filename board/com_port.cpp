@@ -25,22 +25,22 @@ ComPort::ComPort(QObject* parent) : QObject(parent) {
     // Nothing the board sends means anything to the program.
     connect(&port_, &QSerialPort::readyRead, this, [this] { port_.readAll(); });
     connect(&port_, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { OnError(error); });
+            [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
 ComPort::~ComPort() = default;
 
-void ComPort::SetPresentPorts(std::vector<PortEntry> ports) {
+void ComPort::setPresentPorts(std::vector<PortEntry> ports) {
     presentPorts_ = std::move(ports);
 }
 
-void ComPort::SelectPortNumber(int number) {
+void ComPort::selectPortNumber(int number) {
     if (!Connected())
         portNumber_ = number;
 }
 
-QString ComPort::DevicePath() const {
-    return DevicePathOfPortNumber(presentPorts_, portNumber_);
+QString ComPort::devicePath() const {
+    return devicePathOfPortNumber(presentPorts_, portNumber_);
 }
 
 bool ComPort::Connected() const {
@@ -51,8 +51,8 @@ bool ComPort::Connect() {
     if (Connected())
         return true;
     if (port_.isOpen())
-        CloseLostDevice(); // its queued close has not run yet
-    port_.setPortName(DevicePath());
+        closeLostDevice(); // its queued close has not run yet
+    port_.setPortName(devicePath());
     if (!port_.open(QIODevice::ReadWrite))
         return false;
     // A real board wants both lines on; a pseudo-terminal standing in for it refuses them.
@@ -74,15 +74,15 @@ bool ComPort::Connect() {
 void ComPort::SendString(const QByteArray& bytes) {
     if (!Connected())
         return;
-    if (WriteWithGiveUp(bytes) == SendResult::DeviceGone)
-        CloseLostDevice();
+    if (writeWithGiveUp(bytes) == SendResult::DeviceGone)
+        closeLostDevice();
 }
 
-bool ComPort::TakeReopenedAfterLoss() {
+bool ComPort::takeReopenedAfterLoss() {
     return std::exchange(reopenedAfterLoss_, false);
 }
 
-void ComPort::OnError(QSerialPort::SerialPortError error) {
+void ComPort::onError(QSerialPort::SerialPortError error) {
     // A device that hangs up makes reads return nothing; Qt reports that as a resource error
     // or as a read error depending on a stale errno, and repeats it at every turn of the
     // event loop until the port is closed.
@@ -94,12 +94,12 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
         this,
         [this] {
             if (deviceGone_)
-                CloseLostDevice();
+                closeLostDevice();
         },
         Qt::QueuedConnection);
 }
 
-void ComPort::CloseLostDevice() {
+void ComPort::closeLostDevice() {
     port_.close();
     deviceGone_ = false;
     lostDevice_ = true;
@@ -107,7 +107,7 @@ void ComPort::CloseLostDevice() {
 
 #ifdef Q_OS_WIN
 
-ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
+ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     port_.clearError();
     port_.write(bytes);
     while (port_.bytesToWrite() > 0) {
@@ -125,7 +125,7 @@ ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
 
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
-ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
+ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     const int descriptor = static_cast<int>(port_.handle());
     const char* next = bytes.constData();
     qsizetype left = bytes.size();

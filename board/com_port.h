@@ -20,25 +20,25 @@ public:
     ~ComPort() override;
 
     /// The ports present, by which a port number finds its device.
-    void SetPresentPorts(std::vector<PortEntry> ports);
+    void setPresentPorts(std::vector<PortEntry> ports);
     /// Chooses port number 1..16 for the next opening; no effect while the port is open.
-    void SelectPortNumber(int number);
+    void selectPortNumber(int number);
     /// The device the next opening uses.
-    QString DevicePath() const;
+    QString devicePath() const;
 
     bool Connected() const override;
     bool Connect() override;
     void SendString(const QByteArray& bytes) override;
 
     /// True once after the port has been opened again following the loss of its device.
-    bool TakeReopenedAfterLoss();
+    bool takeReopenedAfterLoss();
 
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
-    SendResult WriteWithGiveUp(const QByteArray& bytes);
-    void OnError(QSerialPort::SerialPortError error);
-    void CloseLostDevice();
+    SendResult writeWithGiveUp(const QByteArray& bytes);
+    void onError(QSerialPort::SerialPortError error);
+    void closeLostDevice();
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;

@@ -21,11 +21,11 @@ void PrintTo(const PortEntry& entry, std::ostream* os);
 /// Elsewhere, when the settings configure ports (the device paths of "COM1" to "COM16", in
 /// that order), those that name an existing device, under their COM name; otherwise the
 /// system's serial devices, named "COM1", "COM2", ... in order.
-std::vector<PortEntry> ListPresentPorts(const std::optional<QStringList>& configured);
+std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& configured);
 
 /// n for exactly "COM1" ... "COM16", letter case counting; nothing for any other text.
-std::optional<int> ComPortNumber(const QString& text);
+std::optional<int> comPortNumber(const QString& text);
 
 /// The device that port number n opens: "\\.\COMn" on Windows; elsewhere the device of the
 /// entry named "COMn", or empty when there is none.
-QString DevicePathOfPortNumber(const std::vector<PortEntry>& ports, int number);
+QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number);

@@ -12,7 +12,7 @@
 
 struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
-    FrameReader input{DefaultMaxLineLength}; // received, unread bytes and the reply limit
+    FrameReader input{defaultMaxLineLength}; // received, unread bytes and the reply limit
     bool open = false;                       // a socket is held and not shut
     bool closedGracefully = false;           // marked closed by CloseGracefully
     bool peerClosed = false;                 // the stream ended or broke while reading
@@ -46,10 +46,10 @@ void TcpClient::ensureIOHandler() {
 }
 
 qint64 TcpClient::MaxLineLength() const {
-    return io_ ? io_->input.limit() : DefaultMaxLineLength;
+    return io_ ? io_->input.limit() : defaultMaxLineLength;
 }
 
-void TcpClient::SetMaxLineLength(qint64 limit) {
+void TcpClient::setMaxLineLength(qint64 limit) {
     ensureIOHandler();
     io_->input.setLimit(limit);
 }
@@ -57,21 +57,21 @@ void TcpClient::SetMaxLineLength(qint64 limit) {
 void TcpClient::Connect() {
     if (Connected())
         throw LinkError(QStringLiteral("Die Verbindung ist bereits offen"));
-    if (Host.isEmpty())
-        throw LinkError(QStringLiteral("Kein Host angegeben"));
-    if (Port == 0)
+    if (host.isEmpty())
+        throw LinkError(QStringLiteral("Kein host angegeben"));
+    if (port == 0)
         throw LinkError(QStringLiteral("Kein Port angegeben"));
     ensureIOHandler();
     try {
-        const QHostAddress address = resolveIPv4(Host);
+        const QHostAddress address = resolveIPv4(host);
         auto socket = std::make_unique<QTcpSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
-        socket->connectToHost(address, Port);
-        if (!socket->waitForConnected(ConnectTimeout)) {
+        socket->connectToHost(address, port);
+        if (!socket->waitForConnected(connectTimeout)) {
             const QString reason = socket->errorString();
             socket->abort();
             throw LinkError(
-                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(Host).arg(Port).arg(reason));
+                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(host).arg(port).arg(reason));
         }
         io_->socket = std::move(socket);
         io_->input.clear();
@@ -130,7 +130,7 @@ void TcpClient::WriteLn(const QByteArray& line) {
         throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
     }
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(ReadTimeout)) {
+        if (!socket.waitForBytesWritten(readTimeout)) {
             const QString reason = socket.errorString();
             shutSocket();
             throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
@@ -150,7 +150,7 @@ QByteArray TcpClient::ReadLn() {
         QTcpSocket& socket = *io_->socket;
         QByteArray arrived = socket.readAll();
         if (arrived.isEmpty() && socket.state() == QAbstractSocket::ConnectedState &&
-            socket.waitForReadyRead(ReadTimeout))
+            socket.waitForReadyRead(readTimeout))
             arrived = socket.readAll();
         if (!arrived.isEmpty()) {
             io_->input.append(arrived);
@@ -164,7 +164,7 @@ QByteArray TcpClient::ReadLn() {
     }
 }
 
-void TcpClient::ClearInput() {
+void TcpClient::clearInput() {
     if (io_)
         io_->input.clear();
 }

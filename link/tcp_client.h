@@ -17,17 +17,17 @@ class QTcpSocket;
 /// dropped only when an opening fails after its first checks.
 class TcpClient {
 public:
-    static constexpr qint64 DefaultMaxLineLength = 16384;
+    static constexpr qint64 defaultMaxLineLength = 16384;
 
     TcpClient();
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
-    QString Host;
-    std::uint16_t Port = 0;
-    int ConnectTimeout = 250;
-    int ReadTimeout = 1000;
+    QString host;
+    std::uint16_t port = 0;
+    int connectTimeout = 250;
+    int readTimeout = 1000;
 
     /// Raised inside Connect once the connection is open.
     std::function<void()> OnConnected;
@@ -43,7 +43,7 @@ public:
     /// Reads up to the "#" that ends a reply; the empty result means the read time-out struck.
     QByteArray ReadLn();
     /// Discards every received, unread byte.
-    void ClearInput();
+    void clearInput();
     /// Marks the connection closed; the next test or disconnect shuts it without the event.
     void CloseGracefully();
     /// Shuts the connection; raises OnDisconnected only when it was still open.
@@ -51,7 +51,7 @@ public:
 
     qint64 MaxLineLength() const;
     /// Creates the I/O handler when there is none, as setting the property does.
-    void SetMaxLineLength(qint64 limit);
+    void setMaxLineLength(qint64 limit);
 
 private:
     struct IOHandler;

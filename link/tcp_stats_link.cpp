@@ -14,10 +14,10 @@ TcpStatsLink::TcpStatsLink() {
 }
 
 void TcpStatsLink::Connect(const LinkAddress& address) {
-    client_.Host = address.host;
-    client_.Port = address.port;
-    client_.ConnectTimeout = address.connectTimeoutMs;
-    client_.ReadTimeout = address.readTimeoutMs;
+    client_.host = address.host;
+    client_.port = address.port;
+    client_.connectTimeout = address.connectTimeoutMs;
+    client_.readTimeout = address.readTimeoutMs;
     client_.Connect();
 }
 
@@ -43,5 +43,5 @@ qint64 TcpStatsLink::MaxLineLength() const {
 }
 
 void TcpStatsLink::setMaxLineLength(qint64 limit) {
-    client_.SetMaxLineLength(limit);
+    client_.setMaxLineLength(limit);
 }

@@ -44,7 +44,7 @@ IniFile::IniFile(const QString& path) : path_(path) {}
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     // An unreadable file is read like a missing one: every key takes its default.
-    return FindIniValue(loadText(path_).value_or(QByteArray()), section, key);
+    return findIniValue(loadText(path_).value_or(QByteArray()), section, key);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
@@ -55,18 +55,18 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key,
                                   std::int32_t fallback) const {
     const std::optional<QString> text = value(section, key);
-    return text ? StrToIntDef(*text, fallback) : fallback;
+    return text ? strToIntDef(*text, fallback) : fallback;
 }
 
 bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback) const {
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-bool IniFile::SectionExists(const QString& section) const {
-    return HasIniSection(loadText(path_).value_or(QByteArray()), section);
+bool IniFile::sectionExists(const QString& section) const {
+    return hasIniSection(loadText(path_).value_or(QByteArray()), section);
 }
 
-bool IniFile::KeyExists(const QString& section, const QString& key) const {
+bool IniFile::keyExists(const QString& section, const QString& key) const {
     return value(section, key).has_value();
 }
 
@@ -75,7 +75,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const std::optional<QByteArray> current = loadText(path_);
     if (!current)
         throw IniWriteError(path_);
-    replaceText(path_, SetIniValue(*current, section, key, value));
+    replaceText(path_, setIniValue(*current, section, key, value));
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, std::int32_t value) {

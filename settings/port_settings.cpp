@@ -4,7 +4,7 @@
 
 std::optional<QStringList> readPortSettings(const IniFile& file) {
     const QString section = QStringLiteral("ports");
-    if (!file.SectionExists(section))
+    if (!file.sectionExists(section))
         return std::nullopt;
     QStringList paths;
     for (int number = 1; number <= highestConfiguredPort; ++number)

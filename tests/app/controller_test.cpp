@@ -113,10 +113,10 @@ TEST_F(ControllerTest, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConne
             setServer(c.port, autoConnect);
             window->Button_ConnectClick();
             EXPECT_EQ(window->Button_Connect->text(), verbinden);
-            EXPECT_EQ(window->Timer_Connect.Enabled(), autoConnect);
-            EXPECT_FALSE(window->Timer_Data.Enabled());
+            EXPECT_EQ(window->Timer_Connect.enabled(), autoConnect);
+            EXPECT_FALSE(window->Timer_Data.enabled());
             EXPECT_EQ(link->connections() - before, c.connections);
-            window->Timer_Connect.SetEnabled(false);
+            window->Timer_Connect.setEnabled(false);
         }
     }
     EXPECT_TRUE(errors.isEmpty());
@@ -126,28 +126,28 @@ TEST_F(ControllerTest, ConnectUsesTheLow16BitsOfThePortAndExchangesTheConnectMes
     setServer(QStringLiteral("$%1").arg(0x10000 + 4711, 0, 16));
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
-    EXPECT_TRUE(window->Timer_Data.Enabled());
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled());
     EXPECT_EQ(link->lastAddress().host, QStringLiteral("stats.example"));
     EXPECT_EQ(link->lastAddress().port, 4711);
     EXPECT_EQ(link->lastAddress().connectTimeoutMs, 250);
     EXPECT_EQ(link->lastAddress().readTimeoutMs, 1000);
-    EXPECT_EQ(link->messages(), QStringList{ServerMessages::Connect});
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::connect});
 }
 
 TEST_F(ControllerTest, AServerThatNeverAnswersStillGivesAConnection) {
     link->setScript([](const QString&, int) { return LoopbackAnswer{}; });
     connectToServer();
-    EXPECT_EQ(link->messages(), QStringList{ServerMessages::Connect});
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::connect});
 }
 
 TEST_F(ControllerTest, APollFailureReachesTheErrorBoxOnlyFromTheRefreshButton) {
-    link->setScript(answering(ServerMessages::Data, notUtf8()));
+    link->setScript(answering(ServerMessages::data, notUtf8()));
     connectToServer();
     EXPECT_THROW(window->GetData(), ReplyDecodingError);
 
     window->Timer_DataTimer(); // the poll timer drops the failure and runs on
-    EXPECT_TRUE(window->Timer_Data.Enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled());
     EXPECT_TRUE(errors.isEmpty());
 
     window->Button_Refresh->click();
@@ -160,11 +160,11 @@ TEST_F(ControllerTest, EachTickTakesTheIntervalFromTheChoice) {
     const std::pair<int, int> cases[] = {{0, 1000}, {1, 2000}, {2, 5000}, {-1, 1000}, {7, 1000}};
     for (const auto& [index, interval] : cases) {
         SCOPED_TRACE(index);
-        window->ComboBox_Interval->SetItemIndex(index);
+        window->ComboBox_Interval->setItemIndex(index);
         window->Timer_DataTimer();
-        EXPECT_EQ(window->Timer_Data.Interval(), interval);
-        EXPECT_TRUE(window->Timer_Data.Enabled());
-        window->Timer_Data.SetEnabled(false);
+        EXPECT_EQ(window->Timer_Data.interval(), interval);
+        EXPECT_TRUE(window->Timer_Data.enabled());
+        window->Timer_Data.setEnabled(false);
     }
 }
 
@@ -173,15 +173,15 @@ TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect)
     link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_TRUE(window->Timer_Connect.Enabled());
-    EXPECT_TRUE(window->Timer_Data.Enabled()) << "the ticks go on while the link is lost";
+    EXPECT_TRUE(window->Timer_Connect.enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled()) << "the ticks go on while the link is lost";
 
     window->Timer_ConnectTimer();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled());
     EXPECT_EQ(link->connections(), 2);
     window->GetData();
-    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 }
 
 TEST_F(ControllerTest, ALostLinkWithoutAutoConnectWaitsForTheOperator) {
@@ -189,22 +189,22 @@ TEST_F(ControllerTest, ALostLinkWithoutAutoConnectWaitsForTheOperator) {
     link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
-    EXPECT_TRUE(window->Timer_Data.Enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled());
 }
 
 TEST_F(ControllerTest, TheOperatorsDisconnectSaysGoodbyeAndStopsBothTimers) {
     connectToServer(true);
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Data.Enabled());
-    EXPECT_FALSE(window->Timer_Connect.Enabled()) << "no automatic reconnection after a disconnect";
-    EXPECT_EQ(link->messages(), (QStringList{ServerMessages::Connect, ServerMessages::Disconnect}));
+    EXPECT_FALSE(window->Timer_Data.enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled()) << "no automatic reconnection after a disconnect";
+    EXPECT_EQ(link->messages(), (QStringList{ServerMessages::connect, ServerMessages::disconnect}));
     EXPECT_FALSE(link->Connected());
 }
 
 TEST_F(ControllerTest, AGarbledAnswerToTheGoodbyeStillLeavesTheLinkClosed) {
-    link->setScript(answering(ServerMessages::Disconnect, notUtf8()));
+    link->setScript(answering(ServerMessages::disconnect, notUtf8()));
     connectToServer();
     window->Button_ConnectClick(); // the goodbye fails at its reply
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
@@ -217,11 +217,11 @@ TEST_F(ControllerTest, AGarbledAnswerToTheGoodbyeStillLeavesTheLinkClosed) {
 TEST_F(ControllerTest, ClosingTheWindowWhileConnectedSaysGoodbye) {
     connectToServer();
     window->close();
-    EXPECT_EQ(link->messages().last(), ServerMessages::Disconnect);
+    EXPECT_EQ(link->messages().last(), ServerMessages::disconnect);
 }
 
 TEST_F(ControllerTest, AGoodbyeThatTheServerDropsIsIgnored) {
-    link->setScript(answering(ServerMessages::Disconnect, {.bytes = {}, .closeAfter = true}));
+    link->setScript(answering(ServerMessages::disconnect, {.bytes = {}, .closeAfter = true}));
     connectToServer();
     window->close();
     EXPECT_TRUE(errors.isEmpty());
@@ -233,41 +233,41 @@ TEST_F(ControllerTest, ARefreshWhileDisconnectedArmsTheRetryOnlyWithAutoConnect)
         window->CheckBox_AutoConnect->setChecked(autoConnect);
         window->Button_Refresh->click();
         EXPECT_EQ(window->Button_Connect->text(), verbinden);
-        EXPECT_EQ(window->Timer_Connect.Enabled(), autoConnect);
+        EXPECT_EQ(window->Timer_Connect.enabled(), autoConnect);
     }
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ControllerTest, AnEmptyOrBlankReplyEndsThePollQuietly) {
-    link->setScript(answering(ServerMessages::Data, {"  \r\n #"}));
+    link->setScript(answering(ServerMessages::data, {"  \r\n #"}));
     connectToServer();
     EXPECT_NO_THROW(window->GetData());
     EXPECT_EQ(link->MaxLineLength(), 99999999) << "the poll raises the reply limit";
-    EXPECT_EQ(window->Snapshot(), TXMLData{});
+    EXPECT_EQ(window->snapshot(), TXMLData{});
 }
 
 TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
     link->setScript([](const QString& message, int) {
-        if (message == ServerMessages::Connect)
+        if (message == ServerMessages::connect)
             return LoopbackAnswer{encodeFrame(teamDocument(QStringLiteral("late")).toUtf8()), true};
         return frame(teamDocument(QStringLiteral("now")));
     });
     connectToServer();
     window->GetData();
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("late"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("late"));
     window->GetData();
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("now"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("now"));
 }
 
 TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
     link->setDocument(teamDocument(QStringLiteral("home")));
     connectToServer();
     window->GetData();
-    ASSERT_FALSE(window->Snapshot().Player.empty());
+    ASSERT_FALSE(window->snapshot().Player.empty());
     window->Button_ConnectClick(); // disconnect
     setServer(QStringLiteral("abc"));
     window->Button_ConnectClick(); // an attempt that fails at the port text
-    EXPECT_EQ(window->Snapshot(), TXMLData{});
+    EXPECT_EQ(window->snapshot(), TXMLData{});
 }
 
 // The saved reply, "Mondrel.xml" in the working folder, with "XML speichern" checked.
@@ -297,7 +297,7 @@ TEST_F(SavedReplyPoll, KeepsEachReplyUntrimmedEvenOneThatIsNoXml) {
     window->GetData();
     EXPECT_EQ(saved(),
               (QStringLiteral("\r\n") + teamDocument(QStringLiteral("Bären")) + u' ').toUtf8());
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("Bären"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("Bären"));
 
     link->setDocument(QStringLiteral("kein XML"));
     window->GetData();
@@ -310,20 +310,20 @@ TEST_F(SavedReplyPoll, IsNotWrittenWhenTheBoxIsUnchecked) {
     connectToServer();
     window->GetData();
     EXPECT_EQ(saved(), QByteArray("(none)"));
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("Heim"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("Heim"));
 }
 
 TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
     link->setDocument(teamDocument(QStringLiteral("Heim")));
     connectToServer();
     window->GetData();
-    const TXMLData before = window->Snapshot();
+    const TXMLData before = window->snapshot();
     // A folder in its place: not even root can write the file.
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Mondrel.xml"))));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mondrel.xml")));
     link->setDocument(teamDocument(QStringLiteral("Gast")));
     EXPECT_NO_THROW(window->GetData());
-    EXPECT_EQ(window->Snapshot(), before);
+    EXPECT_EQ(window->snapshot(), before);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -333,7 +333,7 @@ TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
     EXPECT_TRUE(processEventsUntil([&] { return link->messages().size() >= 3; }, 5000))
         << "two polls after the connect message";
-    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 
     link->dropConnection();
     ASSERT_TRUE(
@@ -345,7 +345,7 @@ TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     const qsizetype before = link->messages().size();
     EXPECT_TRUE(processEventsUntil([&] { return link->messages().size() > before; }, 5000));
-    EXPECT_EQ(link->messages().last(), ServerMessages::Data);
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 }
 
 TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
@@ -358,7 +358,7 @@ TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
     ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 10000));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Data.Enabled());
+    EXPECT_FALSE(window->Timer_Data.enabled());
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -19,17 +19,17 @@ namespace {
 class ComPortOnPty : public ::testing::Test {
 protected:
     ComPortOnPty() {
-        PointLinkAt(board->devicePath());
-        port.SetPresentPorts({{QStringLiteral("COM1"), link}});
-        port.SelectPortNumber(1);
+        pointLinkAt(board->devicePath());
+        port.setPresentPorts({{QStringLiteral("COM1"), link}});
+        port.selectPortNumber(1);
     }
 
-    void PointLinkAt(const QString& device) {
+    void pointLinkAt(const QString& device) {
         QFile::remove(link);
         QFile::link(device, link);
     }
 
-    void ProcessEventsUntilClosed(int timeoutMs) {
+    void processEventsUntilClosed(int timeoutMs) {
         QDeadlineTimer deadline(timeoutMs);
         while (port.Connected() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -75,30 +75,30 @@ TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
 
 TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
     BoardPseudoTerminal other;
-    port.SetPresentPorts(
+    port.setPresentPorts(
         {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.devicePath()}});
     ASSERT_TRUE(port.Connect());
 
-    port.SelectPortNumber(2);
+    port.selectPortNumber(2);
     port.SendString("x");
 
     EXPECT_EQ(board->readBytes(1, 5000), QByteArray("x"));
-    EXPECT_EQ(port.DevicePath(), link);
+    EXPECT_EQ(port.devicePath(), link);
 }
 
 TEST_F(ComPortOnPty, ClosesWhenTheDeviceVanishesAndReopensItsReplacementOnDemand) {
     ASSERT_TRUE(port.Connect());
     board.reset(); // the device is gone
-    ProcessEventsUntilClosed(5000);
+    processEventsUntilClosed(5000);
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.Connect()); // nothing behind the link yet
-    EXPECT_FALSE(port.TakeReopenedAfterLoss());
+    EXPECT_FALSE(port.takeReopenedAfterLoss());
 
     board = std::make_unique<BoardPseudoTerminal>();
-    PointLinkAt(board->devicePath());
+    pointLinkAt(board->devicePath());
     ASSERT_TRUE(port.Connect());
-    EXPECT_TRUE(port.TakeReopenedAfterLoss());
-    EXPECT_FALSE(port.TakeReopenedAfterLoss());
+    EXPECT_TRUE(port.takeReopenedAfterLoss());
+    EXPECT_FALSE(port.takeReopenedAfterLoss());
 
     port.SendString("back\r");
     EXPECT_EQ(board->readBytes(5, 5000), QByteArray("back\r"));

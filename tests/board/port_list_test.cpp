@@ -22,7 +22,7 @@ TEST(PortList, OffersTheConfiguredPortsThatAreDevicesUnderTheirComNamesInOrder) 
 
     const std::vector<PortEntry> expected{{QStringLiteral("COM1"), QStringLiteral("/dev/null")},
                                           {QStringLiteral("COM3"), board.devicePath()}};
-    EXPECT_EQ(ListPresentPorts(configured), expected);
+    EXPECT_EQ(listPresentPorts(configured), expected);
 }
 
 TEST(PortList, NamesTheSystemsSerialDevicesComOneComTwoInTheirOrderWithoutConfiguredPorts) {
@@ -30,7 +30,7 @@ TEST(PortList, NamesTheSystemsSerialDevicesComOneComTwoInTheirOrderWithoutConfig
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         expected.push_back(
             {QStringLiteral("COM%1").arg(expected.size() + 1), info.systemLocation()});
-    EXPECT_EQ(ListPresentPorts(std::nullopt), expected);
+    EXPECT_EQ(listPresentPorts(std::nullopt), expected);
 }
 
 TEST(PortList, AcceptsExactlyComOneToComSixteenAsPortNumbers) {
@@ -49,6 +49,6 @@ TEST(PortList, AcceptsExactlyComOneToComSixteenAsPortNumbers) {
                  {"/dev/ttyS0", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ComPortNumber(QString::fromUtf8(c.text)), c.number);
+        EXPECT_EQ(comPortNumber(QString::fromUtf8(c.text)), c.number);
     }
 }

@@ -11,7 +11,7 @@
 #include "game_moments.h"
 
 ConnectorRun::ConnectorRun() {
-    PlugInNewBoard();
+    plugInNewBoard();
 }
 
 ConnectorRun::~ConnectorRun() {
@@ -20,22 +20,22 @@ ConnectorRun::~ConnectorRun() {
     QDir::setCurrent(startDirectory);
 }
 
-QString ConnectorRun::WriteSettings(const QByteArray& extra, const QString& path) {
+QString ConnectorRun::writeSettings(const QByteArray& extra, const QString& path) {
     QFile file(path.isEmpty() ? folder.filePath(QStringLiteral("Lisquor.ini")) : path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[ports]\nCOM1=" + boardPath.toUtf8() + "\n[connections]\ncom=0\n" + extra);
     return file.fileName();
 }
 
-void ConnectorRun::OpenWindow(const QString& settingsPath) {
+void ConnectorRun::openWindow(const QString& settingsPath) {
     ConnectorEnvironment environment;
     environment.settingsPath = settingsPath;
     environment.showError = [this](const QString& message) { errors << message; };
     window = std::make_unique<Tfr_main>(std::move(environment));
 }
 
-void ConnectorRun::StartConnected() {
-    OpenWindow(WriteSettings());
+void ConnectorRun::startConnected() {
+    openWindow(writeSettings());
     Connect();
 }
 
@@ -47,11 +47,11 @@ void ConnectorRun::Connect() {
     ASSERT_EQ(window->Button_Connect->text(), QStringLiteral("Trennen"));
 }
 
-void ConnectorRun::ServeMoment(int tick) {
-    server->setDocument(GameMoment(tick, playersPerTeam, playersPerTeam));
+void ConnectorRun::serveMoment(int tick) {
+    server->setDocument(gameMoment(tick, playersPerTeam, playersPerTeam));
 }
 
-qint64 ConnectorRun::Tick() {
+qint64 ConnectorRun::tickTimers() {
     qint64 longest = 0;
     const auto timed = [&longest](const std::function<void()>& handler) {
         QElapsedTimer clock;
@@ -59,49 +59,49 @@ qint64 ConnectorRun::Tick() {
         handler();
         longest = std::max(longest, clock.elapsed());
     };
-    if (window->Timer_Data.Enabled())
+    if (window->Timer_Data.enabled())
         timed([this] { window->Timer_DataTimer(); });
-    if (window->Timer_Connect.Enabled())
+    if (window->Timer_Connect.enabled())
         timed([this] { window->Timer_ConnectTimer(); });
     return longest;
 }
 
-void ConnectorRun::Recover(int attempts, int polls) {
+void ConnectorRun::recover(int attempts, int polls) {
     // A late reply still on its way is the longest wait: one read time-out at most.
     constexpr qint64 longestHandlerMs = 2500;
     for (int i = 0; i < attempts && window->Button_Connect->text() != QStringLiteral("Trennen");
          ++i)
-        EXPECT_LE(Tick(), longestHandlerMs) << "reconnecting";
+        EXPECT_LE(tickTimers(), longestHandlerMs) << "reconnecting";
     ASSERT_EQ(window->Button_Connect->text(), QStringLiteral("Trennen")) << "no reconnection";
     for (int i = 0; i < polls; ++i)
-        EXPECT_LE(Tick(), longestHandlerMs) << "polling again";
+        EXPECT_LE(tickTimers(), longestHandlerMs) << "polling again";
 }
 
-QByteArray ConnectorRun::TakeBoardBytes() {
+QByteArray ConnectorRun::takeBoardBytes() {
     // The connector writes synchronously: what it sent is in the device's buffer by now.
     return board ? board->readUntilQuiet(50, 5000) : QByteArray();
 }
 
-const BoardModel& ConnectorRun::Board() {
-    shown_.feed(TakeBoardBytes());
+const BoardModel& ConnectorRun::shownBoard() {
+    shown_.feed(takeBoardBytes());
     return shown_;
 }
 
-BoardModel ConnectorRun::BoardAfterRefresh() {
-    Board();
+BoardModel ConnectorRun::boardAfterRefresh() {
+    shownBoard();
     window->Button_RefreshClick();
-    const QByteArray bytes = TakeBoardBytes();
+    const QByteArray bytes = takeBoardBytes();
     shown_.feed(bytes);
     BoardModel fresh;
     fresh.feed(bytes);
     return fresh;
 }
 
-void ConnectorRun::UnplugBoard() {
+void ConnectorRun::unplugBoard() {
     board.reset();
 }
 
-void ConnectorRun::PlugInNewBoard() {
+void ConnectorRun::plugInNewBoard() {
     board = std::make_unique<BoardPseudoTerminal>();
     QFile::remove(boardPath);
     ASSERT_TRUE(QFile::link(board->devicePath(), boardPath));

@@ -23,33 +23,33 @@ public:
     ~ConnectorRun() override;
 
     /// Lisquor.ini (in the test's folder unless told) with the board as the only port.
-    QString WriteSettings(const QByteArray& extra = {}, const QString& path = {});
+    QString writeSettings(const QByteArray& extra = {}, const QString& path = {});
     /// Creates the main window with the given settings file.
-    void OpenWindow(const QString& settingsPath);
+    void openWindow(const QString& settingsPath);
     /// Connects to the server with auto-connect checked, as the operator would.
     void Connect();
-    /// Opens the window on WriteSettings() and connects.
-    void StartConnected();
+    /// Opens the window on writeSettings() and connects.
+    void startConnected();
 
     /// Serves the moment of the game that the server gives out from now on.
-    void ServeMoment(int tick);
+    void serveMoment(int tick);
     /// Runs the handler of each timer that is running, as its interval would, and returns
     /// how long the longest one took in milliseconds.
-    qint64 Tick();
+    qint64 tickTimers();
     /// Ticks until the link is up again (at most `attempts` reconnects), then polls `polls`
     /// times more.
-    void Recover(int attempts = 3, int polls = 3);
+    void recover(int attempts = 3, int polls = 3);
 
     /// The board as it stands after everything it received so far.
-    const BoardModel& Board();
+    const BoardModel& shownBoard();
     /// The board a fresh start would show now: what the operator's refresh writes.
-    BoardModel BoardAfterRefresh();
+    BoardModel boardAfterRefresh();
 
     /// The scoreboard's device vanishes; a new one appears behind the same path later.
-    void UnplugBoard();
-    void PlugInNewBoard();
+    void unplugBoard();
+    void plugInNewBoard();
     /// Everything the board's device has received and nobody has read yet.
-    QByteArray TakeBoardBytes();
+    QByteArray takeBoardBytes();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;

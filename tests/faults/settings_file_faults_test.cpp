@@ -26,18 +26,18 @@ public:
     explicit ReadOnlyFolder(QString path) : path_(std::move(path)) {
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (!RefusesNewFiles())
-            immutable_ = SetImmutable(true);
+        if (!refusesNewFiles())
+            immutable_ = setImmutable(true);
     }
     ~ReadOnlyFolder() {
         if (immutable_)
-            SetImmutable(false);
+            setImmutable(false);
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
-    bool RefusesNewFiles() const {
+    bool refusesNewFiles() const {
         QFile probe(path_ + QStringLiteral("/probe"));
         if (!probe.open(QIODevice::WriteOnly))
             return true;
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    bool SetImmutable(bool on) const {
+    bool setImmutable(bool on) const {
         const int folder = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
         if (folder < 0)
             return false;
@@ -63,7 +63,7 @@ private:
 };
 
 // Bytes of every value, line ends and NULs among them, the same at every run.
-QByteArray Garbage(qsizetype size, unsigned seed) {
+QByteArray garbage(qsizetype size, unsigned seed) {
     std::mt19937 random(seed);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& byte : bytes)
@@ -99,19 +99,19 @@ const SettingsFileFault settingsFaults[] = {
          [](SettingsFileFaults& run) {
              const QString folder = run.folder.filePath(QStringLiteral("readonly"));
              ASSERT_TRUE(QDir().mkdir(folder));
-             run.settingsPath = run.WriteSettings({}, folder + QStringLiteral("/Lisquor.ini"));
+             run.settingsPath = run.writeSettings({}, folder + QStringLiteral("/Lisquor.ini"));
              run.readOnly = std::make_unique<ReadOnlyFolder>(folder);
-             if (!run.readOnly->RefusesNewFiles())
+             if (!run.readOnly->refusesNewFiles())
                  GTEST_SKIP() << "this file system lets root write into any folder";
          },
      .writeFails = true},
     {.name = "Damaged",
      .prepare =
          [](SettingsFileFaults& run) {
-             run.settingsPath = run.WriteSettings(
-                 Garbage(64 * 1024, 7) +
+             run.settingsPath = run.writeSettings(
+                 garbage(64 * 1024, 7) +
                  "\n[connections]\ninterval=99999999999\nxml=yes\n[settings\nnames=\x80\x81\n" +
-                 Garbage(64 * 1024, 8));
+                 garbage(64 * 1024, 8));
          }},
     {.name = "Huge",
      .prepare =
@@ -119,7 +119,7 @@ const SettingsFileFault settingsFaults[] = {
              QByteArray history = "[history]\n";
              for (int poll = 0; poll < 25000; ++poll)
                  history += "poll" + QByteArray::number(poll) + "=Spielstand 61:58, Viertel 3\n";
-             run.settingsPath = run.WriteSettings(history);
+             run.settingsPath = run.writeSettings(history);
          }},
 };
 
@@ -137,14 +137,14 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
 
     QElapsedTimer clock;
     clock.start();
-    OpenWindow(settingsPath);
+    openWindow(settingsPath);
     const qint64 startMs = clock.elapsed();
     Connect();
-    ServeMoment(1);
-    Tick();
-    const BoardModel firstPoll = Board();
+    serveMoment(1);
+    tickTimers();
+    const BoardModel firstPoll = shownBoard();
     EXPECT_EQ(firstPoll.size(), 2u * 14u + 2u);
-    EXPECT_EQ(firstPoll, BoardAfterRefresh());
+    EXPECT_EQ(firstPoll, boardAfterRefresh());
 
     clock.restart();
     window->close();
@@ -156,7 +156,7 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
     EXPECT_LT(startMs, 5000);
     EXPECT_LT(closeMs, 5000);
 
-    OpenWindow(settingsPath);
+    openWindow(settingsPath);
     if (fault.writeFails) {
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.front().contains(QStringLiteral("Lisquor.ini")))

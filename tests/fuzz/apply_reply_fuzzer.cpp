@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const ReplyOutcome outcome = ApplyReply(snapshot, reply);
         if (outcome.proceed)
-            writer.WritePoll(snapshot, outcome.TeamFoulsChanged,
+            writer.writePoll(snapshot, outcome.TeamFoulsChanged,
                              static_cast<std::int32_t>(size % 8));
     } catch (const ConversionError&) {
         // A PNTS or CM value that is not a number ends the poll; the snapshot keeps the rest.

@@ -11,8 +11,8 @@ namespace {
 class TcpClientTest : public ::testing::Test {
 protected:
     void connectClient() {
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
+        client.host = QStringLiteral("127.0.0.1");
+        client.port = server.port();
         client.Connect();
         ASSERT_TRUE(client.Connected());
     }
@@ -32,28 +32,28 @@ TEST_F(TcpClientTest, ConnectRaisesTheConnectedEventBeforeItReturns) {
 }
 
 TEST_F(TcpClientTest, FailedOpeningsThrowAndOnlyLateFailuresDropTheIOHandler) {
-    client.SetMaxLineLength(99999999);
-    client.Host = QStringLiteral("127.0.0.1");
-    client.Port = 0;
+    client.setMaxLineLength(99999999);
+    client.host = QStringLiteral("127.0.0.1");
+    client.port = 0;
     EXPECT_THROW(client.Connect(), LinkError);
     EXPECT_EQ(client.MaxLineLength(), 99999999) << "a failed first check keeps the handler";
 
-    client.Host.clear();
-    client.Port = server.port();
+    client.host.clear();
+    client.port = server.port();
     EXPECT_THROW(client.Connect(), LinkError);
     EXPECT_EQ(client.MaxLineLength(), 99999999);
 
     for (const QString& host : {QStringLiteral("no such host!"), QStringLiteral("::1")}) {
         SCOPED_TRACE(host.toStdString());
-        client.SetMaxLineLength(99999999);
-        client.Host = host;
+        client.setMaxLineLength(99999999);
+        client.host = host;
         EXPECT_THROW(client.Connect(), LinkError);
-        EXPECT_EQ(client.MaxLineLength(), TcpClient::DefaultMaxLineLength)
+        EXPECT_EQ(client.MaxLineLength(), TcpClient::defaultMaxLineLength)
             << "a new I/O handler with the defaults";
     }
 
-    client.Host = QStringLiteral("127.0.0.1");
-    client.Port = closedLoopbackPort();
+    client.host = QStringLiteral("127.0.0.1");
+    client.port = closedLoopbackPort();
     EXPECT_THROW(client.Connect(), LinkError);
     EXPECT_FALSE(client.Connected());
 }
@@ -61,18 +61,18 @@ TEST_F(TcpClientTest, FailedOpeningsThrowAndOnlyLateFailuresDropTheIOHandler) {
 TEST_F(TcpClientTest, ExchangeSendsTheFrameAndReturnsTheDecodedReply) {
     server.setDocument(QStringLiteral("<dsTV>Größe</dsTV>"));
     connectClient();
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>Größe</dsTV>"));
-    EXPECT_EQ(server.rawReceived(), encodeFrame(ServerMessages::Data.toUtf8()));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("<dsTV>Größe</dsTV>"));
+    EXPECT_EQ(server.rawReceived(), encodeFrame(ServerMessages::data.toUtf8()));
     // The CR LF after the first "#" begins the second reply; the decoder skips it.
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>Größe</dsTV>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("<dsTV>Größe</dsTV>"));
 }
 
 TEST_F(TcpClientTest, BytesAfterTheTerminatorStartTheNextReply) {
     server.setScript(
         [](const QString&, int) { return PlannedReply{encodeFrame("one") + encodeFrame("two")}; });
     connectClient();
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("one"));
-    EXPECT_EQ(DecodeReply(client.ReadLn()), QStringLiteral("two"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("one"));
+    EXPECT_EQ(decodeReply(client.ReadLn()), QStringLiteral("two"));
 }
 
 TEST_F(TcpClientTest, SilenceIsTheEmptyReplyAndLateRepliesLandOnTheNextExchange) {
@@ -83,12 +83,12 @@ TEST_F(TcpClientTest, SilenceIsTheEmptyReplyAndLateRepliesLandOnTheNextExchange)
         return reply;
     });
     connectClient();
-    client.ReadTimeout = 200;
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QString());
+    client.readTimeout = 200;
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QString());
     EXPECT_TRUE(client.Connected());
-    client.ReadTimeout = 5000; // the next read takes the late reply whenever it arrives
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 0"));
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("reply 1"));
+    client.readTimeout = 5000; // the next read takes the late reply whenever it arrives
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("reply 0"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("reply 1"));
 }
 
 TEST_F(TcpClientTest, ATimedOutReadKeepsWhatArrivedForTheNextRead) {
@@ -97,10 +97,10 @@ TEST_F(TcpClientTest, ATimedOutReadKeepsWhatArrivedForTheNextRead) {
         return PlannedReply{index == 0 ? QByteArray("PGRz") : QByteArray("VFY+#\r\n")};
     });
     connectClient();
-    client.ReadTimeout = 200;
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QString());
-    client.ReadTimeout = 5000;
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<dsTV>"));
+    client.readTimeout = 200;
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QString());
+    client.readTimeout = 5000;
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("<dsTV>"));
 }
 
 TEST_F(TcpClientTest, ATrickledReplyIsReadWholeWhenEachPauseIsShorterThanTheTimeout) {
@@ -109,8 +109,8 @@ TEST_F(TcpClientTest, ATrickledReplyIsReadWholeWhenEachPauseIsShorterThanTheTime
         return PlannedReply{.bytes = encodeFrame(text.toUtf8()), .pieceBytes = 100, .pauseMs = 150};
     });
     connectClient();
-    client.ReadTimeout = 400;
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), text);
+    client.readTimeout = 400;
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), text);
 }
 
 TEST_F(TcpClientTest, TheReplyLimitBoundsWhatIsReadAndKeepsTheBytes) {
@@ -118,15 +118,15 @@ TEST_F(TcpClientTest, TheReplyLimitBoundsWhatIsReadAndKeepsTheBytes) {
     server.setDocument(big);
     connectClient();
     EXPECT_EQ(client.MaxLineLength(), 16384);
-    EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LineLengthError);
-    client.SetMaxLineLength(99999999); // the bytes stayed: the whole reply is read now
-    EXPECT_EQ(DecodeReply(client.ReadLn()), big);
+    EXPECT_THROW(ExchangeMessage(client, ServerMessages::data), LineLengthError);
+    client.setMaxLineLength(99999999); // the bytes stayed: the whole reply is read now
+    EXPECT_EQ(decodeReply(client.ReadLn()), big);
 }
 
 TEST_F(TcpClientTest, InvalidUtf8InTheReplyIsAnError) {
     server.setScript([](const QString&, int) { return PlannedReply{encodeFrame("\xff\xfe")}; });
     connectClient();
-    EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), ReplyDecodingError);
+    EXPECT_THROW(ExchangeMessage(client, ServerMessages::data), ReplyDecodingError);
 }
 
 TEST_F(TcpClientTest, AServerCloseIsNoticedByTheConnectionTestAndFailsReads) {
@@ -134,14 +134,14 @@ TEST_F(TcpClientTest, AServerCloseIsNoticedByTheConnectionTestAndFailsReads) {
     ASSERT_TRUE(server.waitForConnections(1, 5000));
     server.dropConnection();
     EXPECT_TRUE(waitUntil([&] { return !client.Connected(); }, 5000));
-    EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LinkError);
+    EXPECT_THROW(ExchangeMessage(client, ServerMessages::data), LinkError);
 }
 
 TEST_F(TcpClientTest, AReadThatFindsTheCloseFailsEvenWithBytesBuffered) {
     server.setScript(
         [](const QString&, int) { return PlannedReply{.bytes = "PGRz", .closeAfter = true}; });
     connectClient();
-    EXPECT_THROW(ExchangeMessage(client, ServerMessages::Data), LinkError);
+    EXPECT_THROW(ExchangeMessage(client, ServerMessages::data), LinkError);
     EXPECT_FALSE(client.Connected());
 }
 
@@ -159,12 +159,12 @@ TEST_F(TcpClientTest, DisconnectRaisesTheEventOnlyWhileTheConnectionIsOpen) {
     CloseLink(client); // marks the connection closed first, so no event
     EXPECT_EQ(events, 1);
     EXPECT_FALSE(client.Connected());
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
+    EXPECT_EQ(server.messages().last(), ServerMessages::disconnect);
 }
 
 TEST_F(TcpClientTest, CloseLinkFailsWhenTheServerClosesWithoutAnswering) {
     server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Disconnect)
+        if (message == ServerMessages::disconnect)
             return PlannedReply{.bytes = {}, .closeAfter = true};
         return PlannedReply{encodeFrame("<ok/>")};
     });

@@ -38,7 +38,7 @@ protected:
         }
     }
 
-    int dataRequests() const { return server.messages().count(ServerMessages::Data); }
+    int dataRequests() const { return server.messages().count(ServerMessages::data); }
 
     // Takes in what reached the board so far.
     const BoardState& boardNow() {
@@ -65,7 +65,7 @@ TEST_F(ConnectorProgram, StartsConnectsPollsWritesTheBoardAndEndsOnTerminate) {
 
     ASSERT_TRUE(waitUntil([&] { return dataRequests() >= 3; }, 30000))
         << "three polls; the server saw: " << server.messages().join(u' ').toStdString();
-    EXPECT_EQ(server.messages().first(), ServerMessages::Connect);
+    EXPECT_EQ(server.messages().first(), ServerMessages::connect);
     const bool wholeBoard = waitUntil(
         [&] {
             const BoardState& shown = boardNow();

@@ -47,7 +47,7 @@ PlannedReply FakeStatsServer::answer(const ReceivedRequest& request) {
     changed_.notify_all();
     if (script)
         return script(request.message, index);
-    return PlanReply(request.kind, request.poll, FaultPlan{}, document);
+    return planReply(request.kind, request.poll, FaultPlan{}, document);
 }
 
 void FakeStatsServer::setScript(Script script) {

@@ -41,14 +41,14 @@ QString LoopbackStatsLink::ExchangeMessage(const QString& message) {
         input_.append(reply.bytes);
     peerClosed_ = peerClosed_ || reply.closeAfter;
     if (const std::optional<QByteArray> frame = input_.takeFrame())
-        return DecodeReply(*frame);
+        return decodeReply(*frame);
     if (peerClosed_)
         throw LinkError(QStringLiteral("Die Verbindung wurde geschlossen"));
     return {};
 }
 
 void LoopbackStatsLink::CloseLink() {
-    ExchangeMessage(ServerMessages::Disconnect);
+    ExchangeMessage(ServerMessages::disconnect);
     input_.clear();
     open_ = false;
 }
@@ -60,9 +60,9 @@ void LoopbackStatsLink::dropLink() {
 LoopbackAnswer LoopbackStatsLink::answer(const QString& message, int index) const {
     if (script_)
         return script_(message, index);
-    if (message == ServerMessages::Data)
+    if (message == ServerMessages::data)
         return {encodeFrame(document_.toUtf8())};
-    if (message == ServerMessages::Disconnect)
+    if (message == ServerMessages::disconnect)
         return {encodeFrame("<disconnected/>")};
     return {encodeFrame("<connected/>")};
 }

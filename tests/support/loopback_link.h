@@ -64,7 +64,7 @@ private:
     bool closeOnAccept_ = false;
     bool open_ = false;
     bool peerClosed_ = false;
-    FrameReader input_{TcpClient::DefaultMaxLineLength};
+    FrameReader input_{TcpClient::defaultMaxLineLength};
     QByteArray late_;
     QStringList messages_;
     int connections_ = 0;

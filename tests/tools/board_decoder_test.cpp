@@ -49,7 +49,7 @@ TEST(BoardDecoder, DecodesTheWorkedExamplesByteForByte) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.bytes);
-        EXPECT_EQ(DecodeBoardLine(hex(test.bytes)), test.expected);
+        EXPECT_EQ(decodeBoardLine(hex(test.bytes)), test.expected);
     }
 }
 
@@ -77,7 +77,7 @@ TEST(BoardDecoder, ReadsVariableWidthFieldsBackAsTheyWereWritten) {
                 SCOPED_TRACE(visibleBytes(line).toStdString());
                 PlayerRowLine expected = row(BoardSide::Guest, shown.constData(), foul, point,
                                              checked % 2, index, QStringLiteral("Jan-Ole Mölle"));
-                BoardLine decoded = DecodeBoardLine(line);
+                BoardLine decoded = decodeBoardLine(line);
                 ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
                 if (unusual == 0) {
                     EXPECT_FALSE(std::get<PlayerRowLine>(decoded).ambiguous);
@@ -92,7 +92,7 @@ TEST(BoardDecoder, ReadsVariableWidthFieldsBackAsTheyWereWritten) {
 TEST(BoardDecoder, TakesTheShortFoulsWhenLongFoulsAndLongPointsCannotBeToldApart) {
     // Jersey 12 with 12 fouls and 15 points gives the same bytes as 1 foul and 215 points.
     const BoardLine decoded =
-        DecodeBoardLine(composeLine(BoardSide::Home, "12", 12, 15, true, 0, "Ben R\xF6\xDFler   "));
+        decodeBoardLine(composeLine(BoardSide::Home, "12", 12, 15, true, 0, "Ben R\xF6\xDFler   "));
     ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
     const auto& line = std::get<PlayerRowLine>(decoded);
     EXPECT_EQ(line.nr, QStringLiteral("12"));
@@ -103,7 +103,7 @@ TEST(BoardDecoder, TakesTheShortFoulsWhenLongFoulsAndLongPointsCannotBeToldApart
 }
 
 TEST(BoardDecoder, ReadsNamesAsWindows1252) {
-    const BoardLine decoded = DecodeBoardLine(composeLine(
+    const BoardLine decoded = decodeBoardLine(composeLine(
         BoardSide::Home, "5", 1, 2, false, 1, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80\x8A\x9A\x9F\xE9"));
     ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
     EXPECT_EQ(std::get<PlayerRowLine>(decoded).name, QStringLiteral("ÄÖÜäöüß €ŠšŸé"));
@@ -133,7 +133,7 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(visibleBytes(bytes).toStdString());
-        const BoardLine decoded = DecodeBoardLine(bytes);
+        const BoardLine decoded = decodeBoardLine(bytes);
         ASSERT_TRUE(std::holds_alternative<UndecodableLine>(decoded));
         EXPECT_EQ(std::get<UndecodableLine>(decoded).bytes, bytes);
         EXPECT_FALSE(std::get<UndecodableLine>(decoded).reason.isEmpty());
@@ -175,9 +175,9 @@ TEST(BoardLineSplitter, CutsNoiseBeforeAnEscapeOffSoTheCommandStillDecodes) {
 TEST(BoardLineSplitter, HandsOutARunWithoutCarriageReturnOnceItReachesTheLimit) {
     BoardLineSplitter splitter;
     const std::vector<QByteArray> pieces =
-        splitter.feed(QByteArray(BoardLineSplitter::MaxLineLength + 10, 'x'));
+        splitter.feed(QByteArray(BoardLineSplitter::maxPieceLength + 10, 'x'));
     ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0].size(), BoardLineSplitter::MaxLineLength);
+    EXPECT_EQ(pieces[0].size(), BoardLineSplitter::maxPieceLength);
     EXPECT_EQ(splitter.pending().size(), 10);
 }
 

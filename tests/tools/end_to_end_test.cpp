@@ -35,7 +35,7 @@ BoardRow expectedRow(const SimPlayer& player, bool onCourt, std::int32_t nameSty
     QString name = player.name;
     if (const qsizetype marker = name.indexOf(QStringLiteral("(*)")); marker >= 0)
         name.remove(marker, 3);
-    const QString spelled = FormatPlayerName(TrimControls(name), nameStyle);
+    const QString spelled = FormatPlayerName(trimControls(name), nameStyle);
     return {
         player.jersey, player.fouls, player.points, onCourt, (spelled + QString(16, u' ')).left(13),
         false,         true};
@@ -48,7 +48,7 @@ std::vector<BoardRow> expectedRows(const SimTeam& team, std::int32_t nameStyle) 
             std::find(team.onCourt.begin(), team.onCourt.end(), index) != team.onCourt.end();
         rows.push_back(expectedRow(team.players[index], onCourt, nameStyle));
     }
-    while (rows.size() < static_cast<std::size_t>(BoardState::RowsPerTeam))
+    while (rows.size() < static_cast<std::size_t>(BoardState::rowsPerTeam))
         rows.push_back({QString(), 0, 0, false, QString(13, u' '), false, true});
     return rows;
 }

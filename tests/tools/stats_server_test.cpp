@@ -37,12 +37,12 @@ protected:
                 });
             server->listen(QHostAddress::LocalHost, 0);
         });
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = server->port();
-        client.ReadTimeout = 400;
+        client.host = QStringLiteral("127.0.0.1");
+        client.port = server->port();
+        client.readTimeout = 400;
         client.Connect();
         ASSERT_TRUE(client.Connected());
-        EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<connected/>"));
+        EXPECT_EQ(ExchangeMessage(client, ServerMessages::connect), QStringLiteral("<connected/>"));
     }
 
     void setDocument(const QString& text) {
@@ -50,7 +50,7 @@ protected:
         document = text;
     }
 
-    QString poll() { return ExchangeMessage(client, ServerMessages::Data); }
+    QString poll() { return ExchangeMessage(client, ServerMessages::data); }
 
     QStringList logLines() {
         std::lock_guard lock(mutex);
@@ -78,7 +78,7 @@ TEST_F(StatsServerTest, AnswersEveryMessageOfTheConnectorWithTheDocumentInForce)
     setDocument(smallDocument);
     EXPECT_EQ(poll(), smallDocument);
     EXPECT_EQ(server->polls(), 2);
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect),
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::disconnect),
               QStringLiteral("<disconnected/>"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(StatsServerTest, SendsAWellFormedDocumentThatIsNotDsTV) {
     start(faults);
     const QString reply = poll();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("<error>"))) << reply.toStdString();
-    EXPECT_FALSE(IsDstvDocument(reply));
+    EXPECT_FALSE(isDstvDocument(reply));
 }
 
 TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
@@ -142,7 +142,7 @@ TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
 
 TEST_F(StatsServerTest, IgnoresMessagesItDoesNotKnowButLogsThem) {
     start({});
-    client.ReadTimeout = 200;
+    client.readTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, QStringLiteral("<hello/>")), QString());
     EXPECT_EQ(poll(), smallDocument) << "the connection goes on";
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("<hello/>")));

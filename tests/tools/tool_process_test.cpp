@@ -62,14 +62,14 @@ TEST(StatsimProgram, ServesAGameAndStopsCleanlyOnInterruptOrTerminate) {
         ASSERT_TRUE(match.hasMatch()) << started.toStdString();
 
         TcpClient client;
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = static_cast<std::uint16_t>(match.captured(1).toUInt());
+        client.host = QStringLiteral("127.0.0.1");
+        client.port = static_cast<std::uint16_t>(match.captured(1).toUInt());
         client.Connect();
-        ExchangeMessage(client, ServerMessages::Connect);
-        const QString first = ExchangeMessage(client, ServerMessages::Data);
-        EXPECT_TRUE(IsDstvDocument(first)) << first.toStdString();
+        ExchangeMessage(client, ServerMessages::connect);
+        const QString first = ExchangeMessage(client, ServerMessages::data);
+        EXPECT_TRUE(isDstvDocument(first)) << first.toStdString();
         EXPECT_TRUE(waitUntil(
-            [&] { return ExchangeMessage(client, ServerMessages::Data) != first; }, 10000))
+            [&] { return ExchangeMessage(client, ServerMessages::data) != first; }, 10000))
             << "the game moves on between polls";
         CloseLink(client);
 

@@ -93,9 +93,9 @@ TEST(ButtonPictures, EachButtonShowsItsPictureAtSixteenPixels) {
 
 TEST(ButtonPictures, BothWindowsShowTheProgramsOwnIcon) {
     ConnectorWindows windows;
-    EXPECT_GT(paintOf(ProgramIcon(), 32).opaquePixels, 32 * 32 / 4);
-    EXPECT_EQ(imageOf(windows.fr_main->windowIcon()), imageOf(ProgramIcon()));
-    EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(ProgramIcon()));
+    EXPECT_GT(paintOf(programIcon(), 32).opaquePixels, 32 * 32 / 4);
+    EXPECT_EQ(imageOf(windows.fr_main->windowIcon()), imageOf(programIcon()));
+    EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(programIcon()));
 }
 
 } // namespace

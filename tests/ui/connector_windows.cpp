@@ -9,7 +9,7 @@ ConnectorWindows::ConnectorWindows() {
     environment.statsLink = std::move(serverLink);
     fr_main = std::make_unique<Tfr_main>(std::move(environment));
     fr_names = new Tfr_names(*fr_main);
-    fr_main->AttachNamesDialog(fr_names);
+    fr_main->attachNamesDialog(fr_names);
 }
 
 ConnectorWindows::~ConnectorWindows() {

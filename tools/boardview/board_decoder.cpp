@@ -129,12 +129,12 @@ BoardLine decodePlayerLine(QByteArrayView line, BoardSide team) {
     const Reading& best = readings.front();
     PlayerRowLine decoded;
     decoded.team = team;
-    decoded.nr = DecodeWindows1252(best.jersey).trimmed();
+    decoded.nr = decodeWindows1252(best.jersey).trimmed();
     decoded.fouls = best.fouls;
     decoded.points = best.points;
     decoded.onCourt = onCourt == '1';
     decoded.row = *row;
-    decoded.name = DecodeWindows1252(line.sliced(nameAt, nameLength));
+    decoded.name = decodeWindows1252(line.sliced(nameAt, nameLength));
     decoded.ambiguous =
         readings.size() > 1 && readings[1].implausibility() == best.implausibility();
     return decoded;
@@ -164,7 +164,7 @@ BoardLine decodeScoreLine(QByteArrayView line) {
 
 } // namespace
 
-BoardLine DecodeBoardLine(QByteArrayView line) {
+BoardLine decodeBoardLine(QByteArrayView line) {
     if (line.isEmpty() || line.front() != esc)
         return undecodable(line, "beginnt nicht mit ESC");
     if (line.back() != cr)

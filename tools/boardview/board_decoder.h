@@ -67,7 +67,7 @@ struct UndecodableLine {
 using BoardLine = std::variant<PlayerRowLine, TeamFoulsLine, ScoreLine, UndecodableLine>;
 
 /// Decodes one command line, its CR included; never throws.
-BoardLine DecodeBoardLine(QByteArrayView line);
+BoardLine decodeBoardLine(QByteArrayView line);
 
 void PrintTo(const PlayerRowLine& line, std::ostream* os);
 void PrintTo(const BoardLine& line, std::ostream* os);

@@ -45,7 +45,7 @@ QStringList teamColumn(const BoardState& board, BoardSide team, const QString& t
 
 } // namespace
 
-QString RenderBoardText(const BoardState& board, int undecodableShown) {
+QString renderBoardText(const BoardState& board, int undecodableShown) {
     const QStringList home = teamColumn(board, BoardSide::Home, QStringLiteral("HEIM"));
     const QStringList guest = teamColumn(board, BoardSide::Guest, QStringLiteral("GAST"));
     QStringList out;

@@ -76,7 +76,7 @@ QWidget* BoardWindow::makeTeamPanel(const QString& title, TeamPanel& panel) {
     header->addStretch();
     header->addWidget(panel.fouls);
     layout->addLayout(header);
-    panel.rows = new QTableWidget(BoardState::RowsPerTeam, Columns, box);
+    panel.rows = new QTableWidget(BoardState::rowsPerTeam, Columns, box);
     panel.rows->setHorizontalHeaderLabels({QStringLiteral("Zl"), QString(), QStringLiteral("Nr"),
                                            QStringLiteral("Name"), QStringLiteral("F"),
                                            QStringLiteral("Pkt")});
@@ -88,7 +88,7 @@ QWidget* BoardWindow::makeTeamPanel(const QString& title, TeamPanel& panel) {
     panel.rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     panel.rows->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     panel.rows->setMinimumWidth(300);
-    panel.rows->setMinimumHeight(24 * BoardState::RowsPerTeam + 30);
+    panel.rows->setMinimumHeight(24 * BoardState::rowsPerTeam + 30);
     layout->addWidget(panel.rows);
     return box;
 }

@@ -18,8 +18,8 @@ QPoint positionFrom(const QString& text) {
 
 } // namespace
 
-BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
-    const GivenOptions given = ReadOptions(arguments, {{QStringLiteral("help"), false},
+BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
+    const GivenOptions given = readOptions(arguments, {{QStringLiteral("help"), false},
                                                        {QStringLiteral("device"), true},
                                                        {QStringLiteral("link"), true},
                                                        {QStringLiteral("text"), false},
@@ -43,7 +43,7 @@ BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
     return options;
 }
 
-QString BoardviewUsage() {
+QString boardviewUsage() {
     return QStringLiteral(
         "mondrel-boardview: virtuelle Anzeigetafel für den Connector\n"
         "\n"

@@ -40,7 +40,7 @@ void TextBoardPrinter::print() {
         return;
     if (redraw_)
         write(QStringLiteral("\x1B[H\x1B[2J") +
-              QStringLiteral("Anzeigetafel an %1\n\n").arg(source_) + RenderBoardText(*board_));
+              QStringLiteral("Anzeigetafel an %1\n\n").arg(source_) + renderBoardText(*board_));
     else
-        write(RenderBoardText(*board_, 0) + u'\n');
+        write(renderBoardText(*board_, 0) + u'\n');
 }

@@ -15,7 +15,7 @@ QString visibleBytes(QByteArrayView bytes) {
         else if (code < 0x20 || code == 0x7F)
             text += QStringLiteral("<0x%1>").arg(code, 2, 16, QLatin1Char('0'));
         else
-            text += DecodeWindows1252(QByteArrayView(&byte, 1));
+            text += decodeWindows1252(QByteArrayView(&byte, 1));
     }
     return text;
 }

@@ -91,11 +91,11 @@ void RecordProxy::keepReplies(QByteArrayView bytes, FrameReader& pending) {
 void RecordProxy::keepReply(const QByteArray& frame) {
     QString text;
     try {
-        text = DecodeReply(frame);
+        text = decodeReply(frame);
     } catch (const ReplyDecodingError&) {
         return; // not text: nothing to keep
     }
-    if (!IsDstvDocument(text))
+    if (!isDstvDocument(text))
         return; // answers to connect and disconnect, and broken replies
     if (!sinceFirstReply_.isValid())
         sinceFirstReply_.start();

@@ -22,7 +22,7 @@ QByteArray textFrame(const QString& text) {
 
 } // namespace
 
-PlannedReply PlanReply(RequestKind kind, int poll, const FaultPlan& faults,
+PlannedReply planReply(RequestKind kind, int poll, const FaultPlan& faults,
                        const QString& document) {
     switch (kind) {
     case RequestKind::Connect:
@@ -51,9 +51,9 @@ PlannedReply PlanReply(RequestKind kind, int poll, const FaultPlan& faults,
     return reply;
 }
 
-ReplyPlanner FaultPlanner(DocumentProvider document, FaultPlan faults) {
+ReplyPlanner faultPlanner(DocumentProvider document, FaultPlan faults) {
     return [document = std::move(document), faults](const ReceivedRequest& request) {
         const QString text = request.kind == RequestKind::Data ? document() : QString();
-        return PlanReply(request.kind, request.poll, faults, text);
+        return planReply(request.kind, request.poll, faults, text);
     };
 }

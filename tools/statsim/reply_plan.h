@@ -32,8 +32,8 @@ using DocumentProvider = std::function<QString()>;
 
 /// The answer to one request. poll counts the data requests of the connection from 1;
 /// document is the "dsTV" document in force.
-PlannedReply PlanReply(RequestKind kind, int poll, const FaultPlan& faults,
+PlannedReply planReply(RequestKind kind, int poll, const FaultPlan& faults,
                        const QString& document);
 
 /// The simulator's own answers: the document in force, with the faults of the plan.
-ReplyPlanner FaultPlanner(DocumentProvider document, FaultPlan faults);
+ReplyPlanner faultPlanner(DocumentProvider document, FaultPlan faults);

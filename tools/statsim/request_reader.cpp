@@ -6,8 +6,8 @@
 #include "link/frame_codec.h"
 #include "link/link_error.h"
 
-RequestKind ClassifyRequest(const QString& message) {
-    const QStringView text = TrimControls(QStringView(message));
+RequestKind classifyRequest(const QString& message) {
+    const QStringView text = trimControls(QStringView(message));
     if (text.startsWith(u"<connect>") || text.startsWith(u"<connect "))
         return RequestKind::Connect;
     if (text.startsWith(u"<data>") || text.startsWith(u"<data/>"))
@@ -25,7 +25,7 @@ std::vector<QString> RequestReader::feed(QByteArrayView bytes) {
     try {
         while (const std::optional<QByteArray> frame = pending_.takeFrame()) {
             try {
-                messages.push_back(DecodeReply(*frame));
+                messages.push_back(decodeReply(*frame));
             } catch (const ReplyDecodingError&) {
                 messages.push_back(QString());
             }

@@ -39,7 +39,7 @@ void StatsConnection::readRequests() {
 }
 
 void StatsConnection::answer(const QString& message) {
-    const RequestKind kind = ClassifyRequest(message);
+    const RequestKind kind = classifyRequest(message);
     if (kind == RequestKind::Data) {
         ++polls_;
         ++server_.polls_;
@@ -96,7 +96,7 @@ StatsServer::StatsServer(ReplyPlanner planner, ServerLog log, QObject* parent)
 
 StatsServer::StatsServer(DocumentProvider document, FaultPlan faults, ServerLog log,
                          QObject* parent)
-    : StatsServer(FaultPlanner(std::move(document), faults), std::move(log), parent) {}
+    : StatsServer(faultPlanner(std::move(document), faults), std::move(log), parent) {}
 
 void StatsServer::listen(const QHostAddress& address, quint16 port) {
     if (!server_->listen(address, port))
