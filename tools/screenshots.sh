@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${1:-build}
+build_dir=$(cd "${1:-build}" && pwd)
 program="$build_dir/app/mondrel-connector"
 statsim="$build_dir/tools/statsim/mondrel-statsim"
 boardview="$build_dir/tools/boardview/mondrel-boardview"
@@ -81,6 +81,6 @@ connector=$!
 timeout 20 xdotool search --sync --onlyvisible --name "^Mondrel Connector" >/dev/null
 # Let a quarter and a half of the game reach the board.
 sleep 18
-import -window root -crop 1252x584+0+0 +repage docs/demo.png
+import -window root -crop 1252x584+0+20 +repage docs/demo.png
 
 echo "docs/main-window.png, docs/names-dialog.png and docs/demo.png retaken"
