@@ -58,7 +58,7 @@ void TcpClient::Connect() {
     if (Connected())
         throw LinkError(QStringLiteral("Die Verbindung ist bereits offen"));
     if (host.isEmpty())
-        throw LinkError(QStringLiteral("Kein host angegeben"));
+        throw LinkError(QStringLiteral("Kein Host angegeben"));
     if (port == 0)
         throw LinkError(QStringLiteral("Kein Port angegeben"));
     ensureIOHandler();
