@@ -14,11 +14,13 @@
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
+#include "support/fake_stats_server.h"
 #include "support/loopback_link.h"
 #include "ui/choice_box.h"
 
 // The controller against the in-memory link: the server's answers, its silence, late answers
-// and drops are scripted, and nothing waits for a network time-out.
+// and drops are scripted, and nothing waits for a network time-out. One table runs the
+// connect attempts that fail over the real TCP client.
 
 namespace {
 
@@ -325,6 +327,50 @@ TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
     EXPECT_NO_THROW(window->GetData());
     EXPECT_EQ(window->snapshot(), before);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The program's own link, the TCP client, with the inputs and servers that fail an attempt.
+TEST(ControllerOnTheRealLink, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConnect) {
+    QTemporaryDir folder;
+    QFile settings(folder.filePath(QStringLiteral("Lisquor.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[ports]\r\nCOM1=/dev/null\r\n");
+    settings.close();
+    QStringList errors;
+    Tfr_main window(ConnectorEnvironment{
+        settings.fileName(), [&errors](const QString& message) { errors << message; }, {}});
+    FakeStatsServer server;
+    FakeStatsServer closingServer;
+    closingServer.setCloseOnAccept(true);
+    const struct {
+        const char* name;
+        QString host;
+        QString port;
+    } cases[] = {
+        {"port 0", QStringLiteral("127.0.0.1"), QStringLiteral("0")},
+        {"empty host", QString(), QString::number(server.port())},
+        {"host that does not resolve", QStringLiteral("no such host!"),
+         QString::number(server.port())},
+        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(closedLoopbackPort())},
+        {"server that accepts and closes", QStringLiteral("127.0.0.1"),
+         QString::number(closingServer.port())},
+    };
+    for (const auto& c : cases) {
+        for (bool autoConnect : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (autoConnect ? ", auto-connect" : ""));
+            window.Edit_Server->setText(c.host);
+            window.Edit_Port->setText(c.port);
+            window.CheckBox_AutoConnect->setChecked(autoConnect);
+            window.Button_ConnectClick();
+            EXPECT_EQ(window.Button_Connect->text(), verbinden);
+            EXPECT_EQ(window.Timer_Connect.enabled(), autoConnect);
+            EXPECT_FALSE(window.Timer_Data.enabled());
+            window.Timer_Connect.setEnabled(false);
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+    window.close();
 }
 
 // The timers for real: polls follow the interval, a dropped link is retried 2500 ms later,
