@@ -3,12 +3,12 @@
 FormTimer::FormTimer(int interval, QObject* parent) : QObject(parent), interval_(interval) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (OnTimer)
-            OnTimer();
+        if (onTimer)
+            onTimer();
     });
 }
 
-void FormTimer::SetEnabled(bool enabled) {
+void FormTimer::setEnabled(bool enabled) {
     if (!enabled) {
         timer_.stop();
         return;

@@ -13,13 +13,13 @@ class FormTimer : public QObject {
 public:
     explicit FormTimer(int interval = 1000, QObject* parent = nullptr);
 
-    bool Enabled() const { return timer_.isActive(); }
-    void SetEnabled(bool enabled);
-    int Interval() const { return interval_; }
-    void SetInterval(int interval) { interval_ = interval; }
+    bool enabled() const { return timer_.isActive(); }
+    void setEnabled(bool enabled);
+    int interval() const { return interval_; }
+    void setInterval(int interval) { interval_ = interval; }
 
     /// The tick handler, run on the user-interface thread.
-    std::function<void()> OnTimer;
+    std::function<void()> onTimer;
 
 private:
     QTimer timer_;

@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
 
     // The dialog belongs to the main window and ends with it; it stays hidden until asked for.
     fr_names = new Tfr_names(*fr_main);
-    fr_main->AttachNamesDialog(fr_names);
+    fr_main->attachNamesDialog(fr_names);
 
     fr_main->show();
     return application.exec();

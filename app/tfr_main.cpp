@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <QCheckBox>
 
+#include "app/version.h"
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
+#include "game/saved_reply.h"
+#include "link/link_error.h"
 #include "link/server_link.h"
+#include "link/tcp_stats_link.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
 #include "ui/choice_box.h"
@@ -22,22 +26,33 @@ const QString textConnect = QStringLiteral("Verbinden");
 const QString textDisconnect = QStringLiteral("Trennen");
 constexpr qint64 pollReplyLimit = 99999999;
 
+// "Mondrel.xml" in the working folder; a failure to write it ends the poll without a word.
+bool saveReplyQuietly(const QString& reply) {
+    try {
+        return saveReply(reply, QDir::current().filePath(QStringLiteral("Mondrel.xml")));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
-    : QWidget(parent), MainFormControls(BuildMainForm(this)), environment_(std::move(environment)),
-      monitor_(environment_.clock) {
+    : QWidget(parent), MainFormControls(buildMainForm(this)),
+      TCP(environment.statsLink ? std::move(environment.statsLink)
+                                : std::make_unique<TcpStatsLink>()),
+      environment_(std::move(environment)), monitor_(environment_.clock) {
     if (!environment_.showError)
-        environment_.showError = [this](const QString& message) { ShowErrorBox(this, message); };
+        environment_.showError = [this](const QString& message) { showErrorBox(this, message); };
 
-    TCP.OnConnected = [this] { TCPConnected(); };
-    TCP.OnDisconnected = [this] { TCPDisconnected(); };
-    Timer_Data.OnTimer = [this] { Timer_DataTimer(); };
-    Timer_Connect.OnTimer = [this] { Timer_ConnectTimer(); };
+    TCP->OnConnected = [this] { TCPConnected(); };
+    TCP->OnDisconnected = [this] { TCPDisconnected(); };
+    Timer_Data.onTimer = [this] { Timer_DataTimer(); };
+    Timer_Connect.onTimer = [this] { Timer_ConnectTimer(); };
 
     connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
     connect(Button_Refresh, &QPushButton::clicked, this,
-            [this] { RunUnguarded([this] { Button_RefreshClick(); }); });
+            [this] { runShowingErrors([this] { Button_RefreshClick(); }); });
     connect(Button_Settings, &QPushButton::clicked, this, [this] { Button_SettingsClick(); });
 
     StartWatch();
@@ -48,7 +63,7 @@ Tfr_main::~Tfr_main() {
     ComPort1.SetWatcher({}); // the monitor goes before the port
 }
 
-QString Tfr_main::SettingsPath() const {
+QString Tfr_main::settingsPath() const {
     if (!environment_.settingsPath.isEmpty())
         return environment_.settingsPath;
     return DefaultSettingsPath();
@@ -58,56 +73,58 @@ QString Tfr_main::GetAppVersion() const {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         return {};
-    return version + QStringLiteral(".0.") + QStringLiteral("34");
+    return version + QStringLiteral(".0." MONDREL_BUILD_NUMBER_TEXT);
 }
 
 void Tfr_main::FormCreate() {
-    const IniFile settings(SettingsPath()); // read once for the port list and the values
-    FillComPortList(settings);
+    const IniFile settings(settingsPath()); // read once for the port list and the values
+    fillComPortList(settings);
     const QString version = GetAppVersion();
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
-    ReadSettings(settings);
-    ReportStart();
+    readSettings(settings);
+    ReportStart(settings);
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
 
 void Tfr_main::ClearData() {
-    ClearSnapshot(XML);
+    clearSnapshot(XML);
     teamFoulsUnsent_ = true;
     monitor_.SnapshotCleared();
 }
 
-void Tfr_main::RunUnguarded(const std::function<void()>& work) {
-    RunReportingErrors(
+void Tfr_main::runShowingErrors(const std::function<void()>& work) {
+    runReportingErrors(
         [this](const QString& message) {
-            monitor_.ErrorShown(ErrorBoxText(message));
+            monitor_.ErrorShown(errorBoxText(message));
             environment_.showError(message);
         },
         work);
 }
 
 void Tfr_main::Button_ConnectClick() {
-    Timer_Connect.SetEnabled(false);
+    Timer_Connect.setEnabled(false);
     if (Button_Connect->text() == textConnect)
-        ConnectBranch();
+        connectBranch();
     else
-        DisconnectBranch();
+        disconnectBranch();
 }
 
-void Tfr_main::ConnectBranch() {
+void Tfr_main::connectBranch() {
     try {
         ClearData();
-        TCP.Host = Edit_Server->text();
-        TCP.Port = static_cast<std::uint16_t>(StrToInt(Edit_Port->text()) & 0xFFFF);
-        TCP.ConnectTimeout = 250;
-        TCP.ReadTimeout = 1000;
-        TCP.Connect();
-        if (TCP.Connected()) {
+        const LinkAddress address{
+            .host = Edit_Server->text(),
+            .port = static_cast<std::uint16_t>(strToInt(Edit_Port->text()) & 0xFFFF),
+            .connectTimeoutMs = 250,
+            .readTimeoutMs = 1000,
+        };
+        TCP->Connect(address);
+        if (TCP->Connected()) {
             monitor_.Connected(ServerText());
             Button_Connect->setText(textDisconnect);
-            Timer_Data.SetEnabled(true);
+            Timer_Data.setEnabled(true);
             return;
         }
         monitor_.ConnectFailed(ServerText(), QStringLiteral("vom Server gleich wieder getrennt"));
@@ -116,18 +133,18 @@ void Tfr_main::ConnectBranch() {
         monitor_.ConnectFailed(ServerText(), QString::fromUtf8(error.what()));
     }
     if (CheckBox_AutoConnect->isChecked())
-        Timer_Connect.SetEnabled(true);
+        Timer_Connect.setEnabled(true);
 }
 
-void Tfr_main::DisconnectBranch() {
-    Timer_Data.SetEnabled(false);
+void Tfr_main::disconnectBranch() {
+    Timer_Data.setEnabled(false);
     QString goodbyeFailure;
     try {
-        CloseLink(TCP);
+        TCP->CloseLink();
     } catch (const std::exception& error) {
         // The goodbye is best effort; the operator's disconnect stands, so the link is
         // closed all the same: left open, it would refuse every later connect attempt.
-        DropLink();
+        TCP->dropLink();
         goodbyeFailure = QString::fromUtf8(error.what());
     }
     monitor_.OperatorDisconnected(goodbyeFailure);
@@ -136,7 +153,7 @@ void Tfr_main::DisconnectBranch() {
 
 void Tfr_main::TCPConnected() {
     try {
-        ExchangeMessage(TCP, ServerMessages::Connect);
+        TCP->ExchangeMessage(ServerMessages::connect);
     } catch (const std::exception&) {
         // Whether the attempt counts is decided by the connection test that follows.
     }
@@ -144,28 +161,28 @@ void Tfr_main::TCPConnected() {
 
 void Tfr_main::TCPDisconnected() {
     Button_Connect->setText(textConnect);
-    Timer_Connect.SetEnabled(true);
+    Timer_Connect.setEnabled(true);
 }
 
 void Tfr_main::Timer_ConnectTimer() {
-    Timer_Connect.SetEnabled(false);
+    Timer_Connect.setEnabled(false);
     Button_ConnectClick();
 }
 
 void Tfr_main::Timer_DataTimer() {
-    Timer_Data.SetEnabled(false);
+    Timer_Data.setEnabled(false);
     int interval = 1000;
-    if (ComboBox_Interval->ItemIndex() == 1)
+    if (ComboBox_Interval->itemIndex() == 1)
         interval = 2000;
-    else if (ComboBox_Interval->ItemIndex() == 2)
+    else if (ComboBox_Interval->itemIndex() == 2)
         interval = 5000;
-    Timer_Data.SetInterval(interval);
+    Timer_Data.setInterval(interval);
     try {
         GetData();
     } catch (const std::exception&) {
         // A failed poll is dropped; the next tick polls again.
     }
-    Timer_Data.SetEnabled(true);
+    Timer_Data.setEnabled(true);
 }
 
 void Tfr_main::Button_RefreshClick() {
@@ -174,30 +191,21 @@ void Tfr_main::Button_RefreshClick() {
     GetData();
 }
 
-void Tfr_main::ShowDisconnected() {
+void Tfr_main::showDisconnected() {
     monitor_.LinkFoundDown();
     Button_Connect->setText(textConnect);
     if (CheckBox_AutoConnect->isChecked())
-        Timer_Connect.SetEnabled(true);
+        Timer_Connect.setEnabled(true);
 }
 
 // Every way out of a poll is told to the monitor; an error on its way to the caller, too.
 void Tfr_main::GetData() try {
-    if (!TCP.Connected()) {
-        ShowDisconnected();
+    if (!TCP->Connected()) {
+        showDisconnected();
         return;
     }
-    TCP.SetMaxLineLength(pollReplyLimit);
-    QString reply;
-    try {
-        reply = ExchangeMessage(TCP, ServerMessages::Data);
-    } catch (const LineLengthError&) {
-        // The surplus stays buffered and would fail every later poll on this connection:
-        // close it, so that the next tick finds the link down and a new connection starts.
-        DropLink();
-        throw;
-    }
-    if (TrimControls(QStringView(reply)).isEmpty()) {
+    const QString reply = exchangeData();
+    if (trimControls(QStringView(reply)).isEmpty()) {
         monitor_.ReplyEmpty();
         return;
     }
@@ -207,42 +215,51 @@ void Tfr_main::GetData() try {
         monitor_.BoardRewritten(QStringLiteral("Zeilen verloren, Anschluss wieder bereit"));
         ClearData();
     }
-    const ReplySaving saving{CheckBox_XML->isChecked(),
-                             QDir::current().filePath(QStringLiteral("Mondrel.xml"))};
-    const ReplyOutcome outcome = ApplyReply(XML, reply, saving);
+    if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply)) {
+        monitor_.ReplyRejected(reply);
+        return;
+    }
+    const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed) {
         monitor_.ReplyRejected(reply);
         return;
     }
     monitor_.ReplyUsable();
-    WriteBoard(outcome);
+    writeBoard(outcome);
 } catch (const std::exception& error) {
     monitor_.PollFailed(QString::fromUtf8(error.what()));
     throw;
 }
 
-void Tfr_main::DropLink() {
-    TCP.CloseGracefully();
-    TCP.Disconnect(); // a connection marked closed is shut without the disconnected event
+QString Tfr_main::exchangeData() {
+    TCP->setMaxLineLength(pollReplyLimit);
+    try {
+        return TCP->ExchangeMessage(ServerMessages::data);
+    } catch (const LineLengthError&) {
+        // The surplus stays buffered and would fail every later poll on this connection:
+        // close it, so that the next tick finds the link down and a new connection starts.
+        TCP->dropLink();
+        throw;
+    }
 }
 
 void Tfr_main::FormClose() {
     monitor_.Closing();
-    if (TCP.Connected()) {
+    if (TCP->Connected()) {
         try {
-            CloseLink(TCP);
+            TCP->CloseLink();
             monitor_.GoodbyeAtClose({});
         } catch (const std::exception& error) {
             // The goodbye is best effort; the settings are written all the same.
             monitor_.GoodbyeAtClose(QString::fromUtf8(error.what()));
         }
     }
-    WriteSettings();
+    writeSettings();
 }
 
 void Tfr_main::closeEvent(QCloseEvent* event) {
     // A failed write of the settings reaches the operator; the window closes all the same,
     // so nobody is trapped in a program that cannot save.
-    RunUnguarded([this] { FormClose(); });
+    runShowingErrors([this] { FormClose(); });
     event->accept();
 }

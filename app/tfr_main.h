@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 #include <QString>
@@ -13,7 +14,7 @@
 #include "board/com_port.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "link/tcp_client.h"
+#include "link/stats_link.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
@@ -28,8 +29,10 @@ struct ConnectorEnvironment {
     /// How an error that leaves an unguarded handler reaches the operator; empty means the
     /// modal error box.
     ErrorPresenter showError;
+    /// The link to the statistics server; empty means the TCP client.
+    std::unique_ptr<StatsLink> statsLink = {};
     /// What the health texts, the event log and the board capture take as now; empty means
-    /// the local time.
+    /// UTC now.
     std::function<QDateTime()> clock = {};
 };
 
@@ -42,7 +45,7 @@ public:
     ~Tfr_main() override;
 
     ComPort ComPort1;
-    TcpClient TCP;
+    std::unique_ptr<StatsLink> TCP;
     FormTimer Timer_Data{1000};
     FormTimer Timer_Connect{2500};
     std::int32_t CFG_Names = 0;
@@ -63,40 +66,40 @@ public:
     void Button_SettingsClick();
 
     /// The name-style dialog, created after this window's create handler has run.
-    void AttachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
+    void attachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
 
     /// Runs work that has no guard of its own, showing its failure in the error box.
-    void RunUnguarded(const std::function<void()>& work) override;
+    void runShowingErrors(const std::function<void()>& work) override;
 
     /// The name-style dialog's side of `CFG_Names`.
-    void SetNameStyle(std::int32_t style) override;
+    void setNameStyle(std::int32_t style) override;
     QWidget* hostWindow() override { return this; }
 
-    const TXMLData& Snapshot() const { return XML; }
-    QString SettingsPath() const;
+    const TXMLData& snapshot() const { return XML; }
+    QString settingsPath() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QString GetAppVersion() const;
-    void ConnectBranch();
-    void DisconnectBranch();
-    void ShowDisconnected();
-    void DropLink();
+    void connectBranch();
+    void disconnectBranch();
+    void showDisconnected();
+    QString exchangeData();
 
     // Settings file (tfr_main_settings.cpp).
-    void ReadSettings(const IniFile& file);
-    void WriteSettings();
+    void readSettings(const IniFile& file);
+    void writeSettings();
 
     // Serial port and scoreboard lines (tfr_main_output.cpp).
-    void FillComPortList(const IniFile& settings);
+    void fillComPortList(const IniFile& settings);
     void SelectComPort();
-    void WriteBoard(const ReplyOutcome& outcome);
+    void writeBoard(const ReplyOutcome& outcome);
 
     // Health, event log and board capture (tfr_main_health.cpp).
     void StartWatch();
-    void ReportStart();
+    void ReportStart(const IniFile& settings);
     void ShowHealth();
     QString ServerText() const;
     QString PortListText() const;

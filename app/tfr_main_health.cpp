@@ -13,7 +13,7 @@
 
 // The log starts before the create handler, so that everything it does is on record.
 void Tfr_main::StartWatch() {
-    monitor_.OpenLog(SettingsPath());
+    monitor_.OpenLog(settingsPath());
     monitor_.OnHealthChanged = [this] { ShowHealth(); };
     ComPort1.SetWatcher([this](const PortEvent& event) { monitor_.PortEventHappened(event); });
     auto* refresh = new TooltipRefresh([this] { ShowHealth(); }, this);
@@ -22,10 +22,10 @@ void Tfr_main::StartWatch() {
     ShowHealth();
 }
 
-void Tfr_main::ReportStart() {
-    monitor_.Started(GetAppVersion(), SettingsPath(), PortListText());
-    if (ReadSupportSettings(IniFile(SettingsPath())).capture)
-        monitor_.StartCapture(SettingsPath());
+void Tfr_main::ReportStart(const IniFile& settings) {
+    monitor_.Started(GetAppVersion(), settingsPath(), PortListText());
+    if (ReadSupportSettings(settings).capture)
+        monitor_.StartCapture(settingsPath());
 }
 
 // Paints the health only; nothing here moves or resizes a control or changes a text on it.

@@ -4,7 +4,7 @@
 
 #include "ui/tfr_names.h"
 
-void Tfr_main::SetNameStyle(std::int32_t style) {
+void Tfr_main::setNameStyle(std::int32_t style) {
     monitor_.StyleChosen(CFG_Names, style);
     CFG_Names = style;
 }

@@ -11,29 +11,29 @@
 #include "settings/ini_file.h"
 #include "ui/choice_box.h"
 
-void Tfr_main::ReadSettings(const IniFile& file) {
+void Tfr_main::readSettings(const IniFile& file) {
     // The lists are filled by now: what they hold is the default of their keys.
     ConnectorSettings defaults;
-    defaults.com = ComboBox_COM->ItemIndex();
-    defaults.interval = ComboBox_Interval->ItemIndex();
-    const ConnectorSettings settings = ReadConnectorSettings(file, defaults);
+    defaults.com = ComboBox_COM->itemIndex();
+    defaults.interval = ComboBox_Interval->itemIndex();
+    const ConnectorSettings settings = readConnectorSettings(file, defaults);
 
     Edit_Server->setText(settings.hub);
     Edit_Port->setText(settings.port);
-    ComboBox_COM->SetItemIndex(settings.com);
-    ComboBox_Interval->SetItemIndex(settings.interval);
+    ComboBox_COM->setItemIndex(settings.com);
+    ComboBox_Interval->setItemIndex(settings.interval);
     CheckBox_XML->setChecked(settings.xml);
     CheckBox_AutoConnect->setChecked(settings.autoConnect);
     CFG_Names = settings.names;
     move(settings.x, settings.y);
 }
 
-void Tfr_main::WriteSettings() {
+void Tfr_main::writeSettings() {
     const ConnectorSettings settings{
         .hub = Edit_Server->text(),
         .port = Edit_Port->text(),
-        .com = ComboBox_COM->ItemIndex(),
-        .interval = ComboBox_Interval->ItemIndex(),
+        .com = ComboBox_COM->itemIndex(),
+        .interval = ComboBox_Interval->itemIndex(),
         .xml = CheckBox_XML->isChecked(),
         .autoConnect = CheckBox_AutoConnect->isChecked(),
         .names = CFG_Names,
@@ -41,13 +41,13 @@ void Tfr_main::WriteSettings() {
         .y = pos().y(),
     };
     // The user's configuration folder may not exist before the first save.
-    QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
-    IniFile file(SettingsPath());
+    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+    IniFile file(settingsPath());
     try {
-        WriteConnectorSettings(file, settings);
+        writeConnectorSettings(file, settings);
     } catch (const std::exception& error) {
         monitor_.SettingsFailed(QString::fromUtf8(error.what()));
         throw;
     }
-    monitor_.SettingsWritten(file.Path());
+    monitor_.SettingsWritten(file.path());
 }

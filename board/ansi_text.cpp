@@ -18,7 +18,7 @@ struct AnsiText::Converter {};
 AnsiText::AnsiText() = default;
 AnsiText::~AnsiText() = default;
 
-QByteArray AnsiText::Encode(const QString& text) {
+QByteArray AnsiText::encode(const QString& text) {
     if (text.isEmpty())
         return {};
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
@@ -34,7 +34,7 @@ QByteArray AnsiText::Encode(const QString& text) {
 namespace {
 
 // Moves past one UTF-8 sequence, so that a character iconv refuses costs exactly one "?".
-std::size_t Utf8SequenceLength(unsigned char lead) {
+std::size_t utf8SequenceLength(unsigned char lead) {
     if (lead >= 0xF0)
         return 4;
     if (lead >= 0xE0)
@@ -76,7 +76,7 @@ AnsiText::~AnsiText() = default;
 namespace {
 
 // Windows-1252 holds ASCII and U+00A0..U+00FF (umlauts, sharp s) at their Latin-1 places.
-bool SameInLatin1AndCodePage(const QString& text) {
+bool sameInLatin1AndCodePage(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t code = c.unicode();
         return code < 0x80 || (code >= 0xA0 && code <= 0xFF);
@@ -85,9 +85,9 @@ bool SameInLatin1AndCodePage(const QString& text) {
 
 } // namespace
 
-QByteArray AnsiText::Encode(const QString& text) {
+QByteArray AnsiText::encode(const QString& text) {
     // Most lines need no conversion at all; iconv is the expensive part of a poll.
-    if (SameInLatin1AndCodePage(text))
+    if (sameInLatin1AndCodePage(text))
         return text.toLatin1();
     // Set up at first use, so that a system without the code page still starts.
     if (!converter_)
@@ -116,7 +116,7 @@ QByteArray AnsiText::Encode(const QString& text) {
         // A character that iconv neither converts nor transliterates.
         output[used++] = '?';
         const std::size_t skip =
-            std::min(inLeft, Utf8SequenceLength(static_cast<unsigned char>(*in)));
+            std::min(inLeft, utf8SequenceLength(static_cast<unsigned char>(*in)));
         in += skip;
         inLeft -= skip;
     }

@@ -16,7 +16,7 @@ public:
     AnsiText& operator=(const AnsiText&) = delete;
 
     /// The text as 8-bit bytes.
-    QByteArray Encode(const QString& text);
+    QByteArray encode(const QString& text);
 
 private:
     struct Converter;

@@ -8,7 +8,7 @@ const char guestRowCommand[] = "\x1B"
 
 // Values up to 9 get a space in front so that the usual field is two characters wide;
 // longer values are written whole, never cut.
-QByteArray TwoWide(std::int32_t value) {
+QByteArray twoWide(std::int32_t value) {
     QByteArray digits = QByteArray::number(value);
     if (value <= 9)
         digits.prepend(' ');
@@ -17,7 +17,7 @@ QByteArray TwoWide(std::int32_t value) {
 
 // Text from the statistics server must not be able to end a line early or start a command
 // of its own on the board: control characters become blanks, one for one.
-QString BlankControls(QString text) {
+QString blankControls(QString text) {
     for (QChar& c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char(' ');
@@ -25,18 +25,18 @@ QString BlankControls(QString text) {
     return text;
 }
 
-QString JerseyField(const QString& nr) {
-    const QString safe = BlankControls(nr);
+QString jerseyField(const QString& nr) {
+    const QString safe = blankControls(nr);
     return safe.size() == 2 ? safe : QLatin1Char(' ') + safe;
 }
 
 // The name is cut to the field in characters first; a character that converts to several
 // bytes (a ligature spelled out) or to none must not shift the rest of the line, so the
 // converted field is then brought to exactly its width.
-QByteArray NameField(const QString& spelledName, AnsiText& ansi) {
+QByteArray nameField(const QString& spelledName, AnsiText& ansi) {
     const QString field =
-        (BlankControls(spelledName) + QString(16, QLatin1Char(' '))).left(nameFieldWidth);
-    QByteArray bytes = ansi.Encode(field);
+        (blankControls(spelledName) + QString(16, QLatin1Char(' '))).left(nameFieldWidth);
+    QByteArray bytes = ansi.encode(field);
     if (bytes.size() > nameFieldWidth)
         bytes.truncate(nameFieldWidth);
     while (bytes.size() < nameFieldWidth)
@@ -46,23 +46,23 @@ QByteArray NameField(const QString& spelledName, AnsiText& ansi) {
 
 } // namespace
 
-QByteArray PlayerLine(BoardTeam team, const TPlayer& row, int boardRow, const QString& spelledName,
+QByteArray playerLine(BoardTeam team, const TPlayer& row, int boardRow, const QString& spelledName,
                       AnsiText& ansi) {
     // Built as bytes: only the texts from the server need the code-page conversion.
     QByteArray line;
     line.reserve(32);
     line += team == BoardTeam::Home ? homeRowCommand : guestRowCommand;
-    line += ansi.Encode(JerseyField(row.Nr));
+    line += ansi.encode(jerseyField(row.Nr));
     line += QByteArray::number(row.Fouls);
-    line += TwoWide(row.Score);
+    line += twoWide(row.Score);
     line += row.Active ? '1' : '0';
-    line += TwoWide(boardRow);
-    line += NameField(spelledName, ansi);
+    line += twoWide(boardRow);
+    line += nameField(spelledName, ansi);
     line += '\r';
     return line;
 }
 
-QByteArray TeamFoulLine(BoardTeam team, std::int32_t fouls) {
+QByteArray teamFoulLine(BoardTeam team, std::int32_t fouls) {
     return QByteArray(team == BoardTeam::Home ? "\x1B"
                                                 "b "
                                               : "\x1B"

@@ -16,8 +16,8 @@ constexpr int nameFieldWidth = 13;
 
 /// The command that writes one board row: number, fouls, points, on-court mark, board row
 /// and the spelled name in a field of exactly 13 bytes, ended by CR.
-QByteArray PlayerLine(BoardTeam team, const TPlayer& row, int boardRow, const QString& spelledName,
+QByteArray playerLine(BoardTeam team, const TPlayer& row, int boardRow, const QString& spelledName,
                       AnsiText& ansi);
 
 /// The command that sets a team's team-foul counter.
-QByteArray TeamFoulLine(BoardTeam team, std::int32_t fouls);
+QByteArray teamFoulLine(BoardTeam team, std::int32_t fouls);

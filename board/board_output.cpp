@@ -7,7 +7,7 @@
 
 namespace {
 
-TPlayer PaddingRow(const QString& teamCode) {
+TPlayer paddingRow(const QString& teamCode) {
     TPlayer row;
     row.Code = teamCode;
     row.Nr = QStringLiteral("  ");
@@ -17,12 +17,12 @@ TPlayer PaddingRow(const QString& teamCode) {
 
 } // namespace
 
-void DropTrailingUnfoundRows(TXMLData& data) {
+void dropTrailingUnfoundRows(TXMLData& data) {
     while (!data.Player.empty() && !data.Player.back().Found)
         data.Player.pop_back();
 }
 
-void PadTeams(TXMLData& data) {
+void padTeams(TXMLData& data) {
     int homeCount = 0;
     int guestCount = 0;
     for (const TPlayer& row : data.Player) {
@@ -32,23 +32,23 @@ void PadTeams(TXMLData& data) {
             ++guestCount;
     }
     for (; homeCount < boardRowsPerTeam; ++homeCount)
-        data.Player.push_back(PaddingRow(data.TeamHomeCode));
+        data.Player.push_back(paddingRow(data.TeamHomeCode));
     for (; guestCount < boardRowsPerTeam; ++guestCount)
-        data.Player.push_back(PaddingRow(data.TeamGuestCode));
+        data.Player.push_back(paddingRow(data.TeamGuestCode));
 }
 
 BoardWriter::BoardWriter(ScoreboardPort& port, std::function<void()> selectPort)
     : port_(port), selectPort_(std::move(selectPort)) {}
 
-void BoardWriter::WritePoll(TXMLData& data, bool teamFoulsChanged, std::int32_t nameStyle) {
-    DropTrailingUnfoundRows(data);
-    PadTeams(data);
-    WritePlayerLines(data, nameStyle);
+void BoardWriter::writePoll(TXMLData& data, bool teamFoulsChanged, std::int32_t nameStyle) {
+    dropTrailingUnfoundRows(data);
+    padTeams(data);
+    writePlayerLines(data, nameStyle);
     if (teamFoulsChanged)
-        WriteTeamFoulLines(data);
+        writeTeamFoulLines(data);
 }
 
-void BoardWriter::WritePlayerLines(TXMLData& data, std::int32_t nameStyle) {
+void BoardWriter::writePlayerLines(TXMLData& data, std::int32_t nameStyle) {
     int homeIndex = -1;
     int guestIndex = -1;
     for (TPlayer& row : data.Player) {
@@ -66,30 +66,30 @@ void BoardWriter::WritePlayerLines(TXMLData& data, std::int32_t nameStyle) {
             continue;
         // A row that equals both codes is a guest row.
         if (guest)
-            WritePlayerLine(row, BoardTeam::Guest, guestIndex, nameStyle);
+            writePlayerLine(row, BoardTeam::Guest, guestIndex, nameStyle);
         else
-            WritePlayerLine(row, BoardTeam::Home, homeIndex, nameStyle);
+            writePlayerLine(row, BoardTeam::Home, homeIndex, nameStyle);
     }
 }
 
-void BoardWriter::WritePlayerLine(TPlayer& row, BoardTeam team, int boardRow,
+void BoardWriter::writePlayerLine(TPlayer& row, BoardTeam team, int boardRow,
                                   std::int32_t nameStyle) {
     // The mark goes first: a line that fails is not retried until the row changes again.
     row.Changed = false;
     try {
         const QByteArray line =
-            PlayerLine(team, row, boardRow, FormatPlayerName(row.Name, nameStyle), ansi_);
-        OpenOnDemand();
-        SendIfOpen(line);
+            playerLine(team, row, boardRow, FormatPlayerName(row.Name, nameStyle), ansi_);
+        openOnDemand();
+        sendIfOpen(line);
     } catch (const std::exception&) {
         // One row's failure (no port chosen, among others) must not cost the other rows.
     }
 }
 
-void BoardWriter::WriteTeamFoulLines(const TXMLData& data) {
-    OpenOnDemand();
-    SendIfOpen(TeamFoulLine(BoardTeam::Home, data.TeamHomeFouls));
-    SendIfOpen(TeamFoulLine(BoardTeam::Guest, data.TeamGuestFouls));
+void BoardWriter::writeTeamFoulLines(const TXMLData& data) {
+    openOnDemand();
+    sendIfOpen(teamFoulLine(BoardTeam::Home, data.TeamHomeFouls));
+    sendIfOpen(teamFoulLine(BoardTeam::Guest, data.TeamGuestFouls));
 }
 
 bool BoardWriter::PortBackAfterLoss() {
@@ -98,7 +98,7 @@ bool BoardWriter::PortBackAfterLoss() {
     if (!linesLost_)
         return false;
     try {
-        OpenOnDemand();
+        openOnDemand();
     } catch (const std::exception&) {
         return false; // no port chosen: nothing can reach the board yet
     }
@@ -108,7 +108,7 @@ bool BoardWriter::PortBackAfterLoss() {
     return true;
 }
 
-void BoardWriter::OpenOnDemand() {
+void BoardWriter::openOnDemand() {
     if (port_.Connected())
         return;
     if (std::exchange(portWasOpen_, false))
@@ -125,7 +125,7 @@ void BoardWriter::OpenOnDemand() {
         linesLost_ = true;
 }
 
-void BoardWriter::SendIfOpen(const QByteArray& line) {
+void BoardWriter::sendIfOpen(const QByteArray& line) {
     if (!port_.Connected() || !port_.SendString(line))
         linesLost_ = true;
 }

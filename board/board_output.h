@@ -13,10 +13,10 @@ constexpr int boardRowsPerTeam = 14;
 
 /// Drops the rows at the end of the list that the latest reply did not fill. Such rows have
 /// an empty code and are never written, so the lines stay the same; the list stays bounded.
-void DropTrailingUnfoundRows(TXMLData& data);
+void dropTrailingUnfoundRows(TXMLData& data);
 
 /// Appends padding rows until each team has 14 rows, the home team's first.
-void PadTeams(TXMLData& data);
+void padTeams(TXMLData& data);
 
 /// The output stage of the polls: brings the board up to date with the snapshot's marks.
 /// Lives as long as the port, so that the 8-bit converter is set up once.
@@ -27,11 +27,11 @@ public:
 
     /// Bounds and pads the rows, writes a line per changed row with names spelled in
     /// nameStyle, then the team-foul lines.
-    void WritePoll(TXMLData& data, bool teamFoulsChanged, std::int32_t nameStyle);
+    void writePoll(TXMLData& data, bool teamFoulsChanged, std::int32_t nameStyle);
     /// One line per changed team row; a failing row is dropped and the others go on.
-    void WritePlayerLines(TXMLData& data, std::int32_t nameStyle);
+    void writePlayerLines(TXMLData& data, std::int32_t nameStyle);
     /// Both team-foul lines; a failure to select the port leaves this method.
-    void WriteTeamFoulLines(const TXMLData& data);
+    void writeTeamFoulLines(const TXMLData& data);
 
     /// After lines were lost (the device vanished, the port could not be chosen or opened, a
     /// line gave up): opens the port when it is closed and reports true once it can take
@@ -39,9 +39,9 @@ public:
     bool PortBackAfterLoss();
 
 private:
-    void WritePlayerLine(TPlayer& row, BoardTeam team, int boardRow, std::int32_t nameStyle);
-    void OpenOnDemand();
-    void SendIfOpen(const QByteArray& line);
+    void writePlayerLine(TPlayer& row, BoardTeam team, int boardRow, std::int32_t nameStyle);
+    void openOnDemand();
+    void sendIfOpen(const QByteArray& line);
 
     ScoreboardPort& port_;
     std::function<void()> selectPort_;

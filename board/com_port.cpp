@@ -33,22 +33,22 @@ ComPort::ComPort(QObject* parent) : QObject(parent) {
     // Nothing the board sends means anything to the program.
     connect(&port_, &QSerialPort::readyRead, this, [this] { port_.readAll(); });
     connect(&port_, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { OnError(error); });
+            [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
 ComPort::~ComPort() = default;
 
-void ComPort::SetPresentPorts(std::vector<PortEntry> ports) {
+void ComPort::setPresentPorts(std::vector<PortEntry> ports) {
     presentPorts_ = std::move(ports);
 }
 
-void ComPort::SelectPortNumber(int number) {
+void ComPort::selectPortNumber(int number) {
     if (!Connected())
         portNumber_ = number;
 }
 
-QString ComPort::DevicePath() const {
-    return DevicePathOfPortNumber(presentPorts_, portNumber_);
+QString ComPort::devicePath() const {
+    return devicePathOfPortNumber(presentPorts_, portNumber_);
 }
 
 bool ComPort::Connected() const {
@@ -60,9 +60,9 @@ bool ComPort::Connect() {
         return true;
     if (port_.isOpen()) { // lost: hung up, or its queued close has not run yet
         MarkLost();
-        CloseLostDevice();
+        closeLostDevice();
     }
-    port_.setPortName(DevicePath());
+    port_.setPortName(devicePath());
     if (!port_.open(QIODevice::ReadWrite)) {
         ReportOpenFailure();
         return false;
@@ -87,13 +87,13 @@ bool ComPort::Connect() {
 bool ComPort::SendString(const QByteArray& bytes) {
     if (!Connected())
         return false;
-    const SendResult result = WriteWithGiveUp(bytes);
+    const SendResult result = writeWithGiveUp(bytes);
     if (bytesWritten_ > 0)
         Report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
     if (result == SendResult::GaveUp)
         Report(PortEvent::Kind::GaveUp);
     if (result == SendResult::DeviceGone) {
-        CloseLostDevice();
+        closeLostDevice();
         MarkLost();
     }
     stalled_ = result == SendResult::GaveUp;
@@ -110,12 +110,12 @@ QString ComPort::PortName() const {
 
 void ComPort::Report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
     if (watcher_)
-        watcher_(PortEvent{kind, PortName(), DevicePath(), bytes, detail});
+        watcher_(PortEvent{kind, PortName(), devicePath(), bytes, detail});
 }
 
 void ComPort::ReportOpenFailure() {
-    lastOpenFailure_ = ExplainOpenFailure(DevicePath(), port_.error(), port_.errorString(),
-                                          InspectDeviceAccess(DevicePath()));
+    lastOpenFailure_ = ExplainOpenFailure(devicePath(), port_.error(), port_.errorString(),
+                                          InspectDeviceAccess(devicePath()));
     switch (lastOpenFailure_.kind) {
     case PortOpenFailureKind::NoDevice:
         Report(PortEvent::Kind::Missing, {}, port_.errorString());
@@ -137,7 +137,7 @@ void ComPort::MarkLost() {
         Report(PortEvent::Kind::Lost);
 }
 
-void ComPort::OnError(QSerialPort::SerialPortError error) {
+void ComPort::onError(QSerialPort::SerialPortError error) {
     // A device that hangs up makes reads return nothing; Qt reports that as a resource error
     // or as a read error depending on a stale errno, and repeats it at every turn of the
     // event loop until the port is closed.
@@ -150,12 +150,12 @@ void ComPort::OnError(QSerialPort::SerialPortError error) {
         this,
         [this] {
             if (deviceGone_)
-                CloseLostDevice();
+                closeLostDevice();
         },
         Qt::QueuedConnection);
 }
 
-void ComPort::CloseLostDevice() {
+void ComPort::closeLostDevice() {
     port_.close();
     deviceGone_ = false;
 }
@@ -166,7 +166,7 @@ bool ComPort::HungUp() const {
     return false; // Windows reports a vanished device through the port's errors
 }
 
-ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
+ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     port_.clearError();
     port_.write(bytes);
     while (port_.bytesToWrite() > 0) {
@@ -195,7 +195,7 @@ bool ComPort::HungUp() const {
 
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
-ComPort::SendResult ComPort::WriteWithGiveUp(const QByteArray& bytes) {
+ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     const int descriptor = static_cast<int>(port_.handle());
     // Still no room after a give-up: the device is stalled, and waiting half a second for
     // every line of a poll would freeze the window for seconds.

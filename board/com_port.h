@@ -23,11 +23,11 @@ public:
     ~ComPort() override;
 
     /// The ports present, by which a port number finds its device.
-    void SetPresentPorts(std::vector<PortEntry> ports);
+    void setPresentPorts(std::vector<PortEntry> ports);
     /// Chooses port number 1..16 for the next opening; no effect while the port is open.
-    void SelectPortNumber(int number);
+    void selectPortNumber(int number);
     /// The device the next opening uses.
-    QString DevicePath() const;
+    QString devicePath() const;
 
     bool Connected() const override;
     bool Connect() override;
@@ -44,9 +44,9 @@ public:
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
-    SendResult WriteWithGiveUp(const QByteArray& bytes);
-    void OnError(QSerialPort::SerialPortError error);
-    void CloseLostDevice();
+    SendResult writeWithGiveUp(const QByteArray& bytes);
+    void onError(QSerialPort::SerialPortError error);
+    void closeLostDevice();
     void ReportOpenFailure();
     /// Reports the loss once; the next opening counts as the port coming back.
     void MarkLost();
@@ -62,5 +62,5 @@ private:
     bool stalled_ = false;    // the last send gave up without progress
     bool lostDevice_ = false; // the next opening is a return after a loss
     PortWatcher watcher_;
-    qsizetype bytesWritten_ = 0; // by the last WriteWithGiveUp
+    qsizetype bytesWritten_ = 0; // by the last writeWithGiveUp
 };

@@ -7,38 +7,36 @@
 #include <sys/stat.h>
 #endif
 
-#include "settings/ini_file.h"
-
 namespace {
 
 constexpr int highestPortNumber = 16;
 
-QString ComName(int number) {
+QString comName(int number) {
     return QStringLiteral("COM") + QString::number(number);
 }
 
 #ifndef Q_OS_WIN
 
-bool IsDevice(const QString& path) {
+bool isDevice(const QString& path) {
     struct stat status {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
            S_ISCHR(status.st_mode);
 }
 
 // An operator pins an adapter by a stable path (or a test puts a pseudo-terminal there).
-std::vector<PortEntry> PortsFromSettings(const IniFile& settings) {
+std::vector<PortEntry> portsFromSettings(const QStringList& devicePaths) {
     std::vector<PortEntry> ports;
-    for (int number = 1; number <= highestPortNumber; ++number) {
-        const QString path = settings.ReadString(QStringLiteral("ports"), ComName(number), {});
-        if (IsDevice(path))
-            ports.push_back({ComName(number), path});
+    for (int number = 1; number <= highestPortNumber && number <= devicePaths.size(); ++number) {
+        const QString& path = devicePaths[number - 1];
+        if (isDevice(path))
+            ports.push_back({comName(number), path});
     }
     return ports;
 }
 
 #endif
 
-std::vector<PortEntry> PortsFromSystem() {
+std::vector<PortEntry> portsFromSystem() {
     std::vector<PortEntry> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos) {
@@ -46,7 +44,7 @@ std::vector<PortEntry> PortsFromSystem() {
         const QString name = info.portName();
 #else
         // Without COM names of its own, the system's devices get them by their order.
-        const QString name = ComName(static_cast<int>(ports.size()) + 1);
+        const QString name = comName(static_cast<int>(ports.size()) + 1);
 #endif
         ports.push_back({name, info.systemLocation()});
     }
@@ -55,39 +53,35 @@ std::vector<PortEntry> PortsFromSystem() {
 
 } // namespace
 
-std::vector<PortEntry> ListPresentPorts(const QString& settingsPath) {
-    return ListPresentPorts(IniFile(settingsPath));
-}
-
-std::vector<PortEntry> ListPresentPorts(const IniFile& settings) {
+std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& configured) {
 #ifndef Q_OS_WIN
-    if (settings.SectionExists(QStringLiteral("ports")))
-        return PortsFromSettings(settings);
+    if (configured)
+        return portsFromSettings(*configured);
 #else
-    Q_UNUSED(settings);
+    Q_UNUSED(configured);
 #endif
-    return PortsFromSystem();
+    return portsFromSystem();
 }
 
 void PrintTo(const PortEntry& entry, std::ostream* os) {
     *os << entry.name.toStdString() << "=" << entry.devicePath.toStdString();
 }
 
-std::optional<int> ComPortNumber(const QString& text) {
+std::optional<int> comPortNumber(const QString& text) {
     for (int number = 1; number <= highestPortNumber; ++number) {
-        if (text == ComName(number))
+        if (text == comName(number))
             return number;
     }
     return std::nullopt;
 }
 
-QString DevicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
+QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
 #ifdef Q_OS_WIN
     Q_UNUSED(ports);
-    return QStringLiteral("\\\\.\\") + ComName(number);
+    return QStringLiteral("\\\\.\\") + comName(number);
 #else
     for (const PortEntry& entry : ports) {
-        if (entry.name == ComName(number))
+        if (entry.name == comName(number))
             return entry.devicePath;
     }
     return {};

@@ -48,7 +48,7 @@ ConversionError::ConversionError(const QString& text)
     : std::runtime_error(
           QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString()) {}
 
-std::optional<std::int32_t> TryStrToInt(const QString& text) {
+std::optional<std::int32_t> tryStrToInt(const QString& text) {
     QStringView rest(text);
     while (!rest.isEmpty() && rest.front() == u' ')
         rest = rest.mid(1);
@@ -80,12 +80,12 @@ std::optional<std::int32_t> TryStrToInt(const QString& text) {
     return static_cast<std::int32_t>(*value);
 }
 
-std::int32_t StrToInt(const QString& text) {
-    if (const auto value = TryStrToInt(text))
+std::int32_t strToInt(const QString& text) {
+    if (const auto value = tryStrToInt(text))
         return *value;
     throw ConversionError(text);
 }
 
-std::int32_t StrToIntDef(const QString& text, std::int32_t fallback) {
-    return TryStrToInt(text).value_or(fallback);
+std::int32_t strToIntDef(const QString& text, std::int32_t fallback) {
+    return tryStrToInt(text).value_or(fallback);
 }

@@ -14,11 +14,11 @@ public:
 
 /// Optional blanks (0x20 only), an optional sign, then decimal digits that fit 32 bits,
 /// or up to 32 bits of hex after "$", "x", "X", "0x" or "0X". Nothing may follow.
-std::optional<std::int32_t> TryStrToInt(const QString& text);
+std::optional<std::int32_t> tryStrToInt(const QString& text);
 
-/// As TryStrToInt, but a failure throws ConversionError with the message
+/// As tryStrToInt, but a failure throws ConversionError with the message
 /// "'<text>' ist kein gültiger Integerwert".
-std::int32_t StrToInt(const QString& text);
+std::int32_t strToInt(const QString& text);
 
-/// As TryStrToInt, with a fallback for anything that is not a number.
-std::int32_t StrToIntDef(const QString& text, std::int32_t fallback);
+/// As tryStrToInt, with a fallback for anything that is not a number.
+std::int32_t strToIntDef(const QString& text, std::int32_t fallback);

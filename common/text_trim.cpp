@@ -1,6 +1,6 @@
 #include "common/text_trim.h"
 
-QStringView TrimControls(QStringView text) {
+QStringView trimControls(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 0x20)
@@ -10,8 +10,8 @@ QStringView TrimControls(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-QString TrimControls(const QString& text) {
-    const QStringView trimmed = TrimControls(QStringView(text));
+QString trimControls(const QString& text) {
+    const QStringView trimmed = trimControls(QStringView(text));
     if (trimmed.size() == text.size())
         return text;
     return trimmed.toString();

@@ -13,12 +13,12 @@ struct NameParts {
 NameParts splitName(const QString& name) {
     const QStringView text(name);
     if (const qsizetype comma = text.indexOf(u','); comma >= 0)
-        return {TrimControls(text.sliced(comma + 1)).toString(),
-                TrimControls(text.first(comma)).toString()};
+        return {trimControls(text.sliced(comma + 1)).toString(),
+                trimControls(text.first(comma)).toString()};
     if (const qsizetype blank = text.indexOf(u' '); blank >= 0)
-        return {TrimControls(text.first(blank)).toString(),
-                TrimControls(text.sliced(blank + 1)).toString()};
-    return {QString(), TrimControls(name)};
+        return {trimControls(text.first(blank)).toString(),
+                trimControls(text.sliced(blank + 1)).toString()};
+    return {QString(), trimControls(name)};
 }
 
 QString compose(const NameParts& parts, std::int32_t style) {
@@ -51,7 +51,7 @@ QString FormatPlayerName(const QString& name, std::int32_t style) {
     const NameParts parts = splitName(name);
     if (parts.first.isEmpty() && parts.last.isEmpty())
         return {};
-    QString result = TrimControls(compose(parts, style));
+    QString result = trimControls(compose(parts, style));
     // Styles that only add punctuation around missing parts leave nothing worth showing.
     if (result == u"," || result == u"." || result == u",.")
         return {};

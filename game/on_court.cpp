@@ -25,7 +25,7 @@ QString readQuotedItem(QStringView value, qsizetype& pos) {
 
 } // namespace
 
-QStringList SplitCommaText(QStringView value) {
+QStringList splitCommaText(QStringView value) {
     QStringList items;
     qsizetype pos = 0;
     while (pos < value.size()) {
@@ -49,7 +49,7 @@ QStringList SplitCommaText(QStringView value) {
 void OnCourtCodes::append(QStringView playing) {
     if (playing.isEmpty())
         return;
-    for (const QString& item : SplitCommaText(playing))
+    for (const QString& item : splitCommaText(playing))
         folded_.insert(item.toCaseFolded());
 }
 

@@ -7,7 +7,7 @@
 
 /// Cuts a comma-separated value into items: items are not trimmed, empty items stay, and an
 /// item that starts with a double quote runs to the next single double quote ("" is one quote).
-QStringList SplitCommaText(QStringView value);
+QStringList splitCommaText(QStringView value);
 
 /// The player codes that one reply lists as on court, matched without regard to letter case.
 class OnCourtCodes {

@@ -9,7 +9,6 @@
 #include "game/on_court.h"
 #include "game/reply_document.h"
 #include "game/reply_reading.h"
-#include "game/saved_reply.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ void applyTeam(pugi::xml_node partials, TeamFields team, OnCourtCodes& onCourt,
 void applyTeams(TXMLData& data, pugi::xml_node root, OnCourtCodes& onCourt, ReplyOutcome& outcome) {
     pugi::xml_node partials[2];
     int count = 0;
-    ForEachSection(root, "PARTIALS", [&](pugi::xml_node node) {
+    forEachSection(root, "PARTIALS", [&](pugi::xml_node node) {
         if (count < 2)
             partials[count++] = node;
     });
@@ -63,7 +62,7 @@ void applyTeams(TXMLData& data, pugi::xml_node root, OnCourtCodes& onCourt, Repl
 void applyFoulCount(const QString& text, std::int32_t& fouls, ReplyOutcome& outcome) {
     if (text == QString::number(fouls))
         return;
-    if (const auto value = TryStrToInt(text)) {
+    if (const auto value = tryStrToInt(text)) {
         fouls = *value;
         outcome.TeamFoulsChanged = true;
     }
@@ -71,7 +70,7 @@ void applyFoulCount(const QString& text, std::int32_t& fouls, ReplyOutcome& outc
 
 void applyTeamFouls(TXMLData& data, pugi::xml_node root, ReplyOutcome& outcome) {
     const QString missing = QStringLiteral("0");
-    ForEachSection(root, "FOULS", [&](pugi::xml_node fouls) {
+    forEachSection(root, "FOULS", [&](pugi::xml_node fouls) {
         applyFoulCount(ChildText(fouls, "TEAMAPERIOD", missing), data.TeamHomeFouls, outcome);
         applyFoulCount(ChildText(fouls, "TEAMBPERIOD", missing), data.TeamGuestFouls, outcome);
     });
@@ -84,33 +83,33 @@ constexpr std::array<const char*, 6> statsChildren{"PLYRCD",  "PLYRNM", "PLYEQP"
 using StatsValues = std::array<pugi::xml_node, statsChildren.size()>;
 
 QString playerName(const StatsValues& stats) {
-    QString name = TrimmedText(stats[PlayerName], {});
+    QString name = trimmedText(stats[PlayerName], {});
     if (const qsizetype mark = name.indexOf(u"(*)"); mark >= 0)
         name.remove(mark, 3);
-    return TrimControls(name);
+    return trimControls(name);
 }
 
 // Points and fouls come last: when one is not a number, the texts and marks already stand.
 void applyPlayer(TPlayer& row, const StatsValues& stats, bool onCourt) {
     row.Found = true;
     bool changed = replaceIfDifferent(row.Name, playerName(stats));
-    changed |= replaceIfDifferent(row.Code, TrimmedText(stats[TeamCode], {}));
-    changed |= replaceIfDifferent(row.Nr, TrimmedText(stats[Jersey], {}));
+    changed |= replaceIfDifferent(row.Code, trimmedText(stats[TeamCode], {}));
+    changed |= replaceIfDifferent(row.Nr, trimmedText(stats[Jersey], {}));
     changed |= replaceIfDifferent(row.Active, onCourt);
     if (changed)
         row.Changed = true;
-    if (replaceIfDifferent(row.Score, StrToInt(TrimmedText(stats[Points], {}))))
+    if (replaceIfDifferent(row.Score, strToInt(trimmedText(stats[Points], {}))))
         row.Changed = true;
-    if (replaceIfDifferent(row.Fouls, StrToInt(TrimmedText(stats[PersonalFouls], {}))))
+    if (replaceIfDifferent(row.Fouls, strToInt(trimmedText(stats[PersonalFouls], {}))))
         row.Changed = true;
 }
 
 // The n-th STATS element with a player code fills row n, whoever the player is.
 void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCourt) {
     std::size_t next = 0;
-    ForEachSection(root, "STATS", [&](pugi::xml_node element) {
-        const StatsValues stats = FindChildren(element, statsChildren);
-        const QString code = TrimmedText(stats[PlayerCode], {});
+    forEachSection(root, "STATS", [&](pugi::xml_node element) {
+        const StatsValues stats = childElements(element, statsChildren);
+        const QString code = trimmedText(stats[PlayerCode], {});
         if (code.isEmpty())
             return;
         if (next == data.Player.size())
@@ -121,16 +120,13 @@ void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCou
 
 } // namespace
 
-ReplyOutcome ApplyReply(TXMLData& data, const QString& reply, const ReplySaving& saving) {
+ReplyOutcome ApplyReply(TXMLData& data, const QString& reply) {
     ReplyDocument document;
     try {
-        const bool usable = document.load(reply);
-        if (saving.enabled && !SaveReply(reply, saving.path))
-            return {};
-        if (!usable)
+        if (!document.load(reply))
             return {};
     } catch (const std::exception&) {
-        return {}; // loading and saving end the poll quietly, whatever fails
+        return {}; // a load that fails ends the poll quietly, whatever the cause
     }
     const pugi::xml_node root = document.root();
     if (std::strcmp(root.name(), "dsTV") != 0)

@@ -36,7 +36,7 @@ QString trimmedFirstTextNode(pugi::xml_node child) {
 
 } // namespace
 
-bool SectionNameMatches(const char* elementName, const char* sectionName) {
+bool sectionNameMatches(const char* elementName, const char* sectionName) {
     for (; *elementName != '\0' && *sectionName != '\0'; ++elementName, ++sectionName) {
         if (asciiLower(*elementName) != asciiLower(*sectionName))
             return false;
@@ -44,7 +44,7 @@ bool SectionNameMatches(const char* elementName, const char* sectionName) {
     return *elementName == *sectionName;
 }
 
-pugi::xml_node FindChild(pugi::xml_node section, const char* name) {
+pugi::xml_node childElement(pugi::xml_node section, const char* name) {
     for (pugi::xml_node node = section.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0)
             return node;
@@ -52,19 +52,19 @@ pugi::xml_node FindChild(pugi::xml_node section, const char* name) {
     return {};
 }
 
-QString TrimmedText(pugi::xml_node child, const QString& fallback) {
+QString trimmedText(pugi::xml_node child, const QString& fallback) {
     if (!child)
         return fallback;
     return trimmedFirstTextNode(child);
 }
 
 QString ChildText(pugi::xml_node section, const char* name, const QString& fallback) {
-    return TrimmedText(FindChild(section, name), fallback);
+    return trimmedText(childElement(section, name), fallback);
 }
 
 std::int32_t ChildNumber(pugi::xml_node section, const char* name, std::int32_t fallback) {
-    const pugi::xml_node child = FindChild(section, name);
+    const pugi::xml_node child = childElement(section, name);
     if (!child)
         return fallback;
-    return StrToIntDef(firstTextNode(child), fallback);
+    return strToIntDef(firstTextNode(child), fallback);
 }

@@ -8,24 +8,24 @@
 #include <pugixml.hpp>
 
 /// Whether an element name equals a section name, letters a-z and A-Z compared without case.
-bool SectionNameMatches(const char* elementName, const char* sectionName);
+bool sectionNameMatches(const char* elementName, const char* sectionName);
 
 /// Visits the root's child elements named like `section`, in document order.
 template <typename Visit>
-void ForEachSection(pugi::xml_node root, const char* section, Visit&& visit) {
+void forEachSection(pugi::xml_node root, const char* section, Visit&& visit) {
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && SectionNameMatches(node.name(), section))
+        if (node.type() == pugi::node_element && sectionNameMatches(node.name(), section))
             visit(node);
     }
 }
 
 /// The first child element of `section` whose name is exactly `name`.
-pugi::xml_node FindChild(pugi::xml_node section, const char* name);
+pugi::xml_node childElement(pugi::xml_node section, const char* name);
 
 /// The first child element of each of `names`, found in one walk over the section's children.
 template <std::size_t N>
-std::array<pugi::xml_node, N> FindChildren(pugi::xml_node section,
-                                           const std::array<const char*, N>& names) {
+std::array<pugi::xml_node, N> childElements(pugi::xml_node section,
+                                            const std::array<const char*, N>& names) {
     std::array<pugi::xml_node, N> found{};
     std::size_t missing = N;
     for (pugi::xml_node node = section.first_child(); node && missing > 0;
@@ -44,7 +44,7 @@ std::array<pugi::xml_node, N> FindChildren(pugi::xml_node section,
 }
 
 /// The trimmed first text node of a child element; `fallback` when the child is missing.
-QString TrimmedText(pugi::xml_node child, const QString& fallback);
+QString trimmedText(pugi::xml_node child, const QString& fallback);
 
 /// The trimmed first text node of the named child; `fallback` when section or child is missing.
 QString ChildText(pugi::xml_node section, const char* name, const QString& fallback);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QSaveFile>
 
-bool SaveReply(const QString& reply, const QString& path) {
+bool saveReply(const QString& reply, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -1,6 +1,6 @@
 #include "game/snapshot.h"
 
-void ClearSnapshot(TXMLData& data) {
+void clearSnapshot(TXMLData& data) {
     data.Player.clear();
     data.TeamHomeName.clear();
     data.TeamHomeCode.clear();

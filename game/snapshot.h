@@ -36,7 +36,7 @@ struct TXMLData {
 };
 
 /// Empties the rows and resets every team field.
-void ClearSnapshot(TXMLData& data);
+void clearSnapshot(TXMLData& data);
 
 void PrintTo(const TPlayer& row, std::ostream* os);
 void PrintTo(const TXMLData& data, std::ostream* os);

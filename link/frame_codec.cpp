@@ -25,8 +25,8 @@ const std::array<int, 256> decodeTable = makeDecodeTable();
 ReplyDecodingError::ReplyDecodingError()
     : std::runtime_error("Die Antwort des Servers ist kein gültiger UTF-8-Text") {}
 
-QByteArray EncodeFrameBody(const QByteArray& bytes) {
-    const QByteArray plain = bytes.toBase64();
+QByteArray encodeFrameBody(QByteArrayView bytes) {
+    const QByteArray plain = QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
     QByteArray body;
     body.reserve(plain.size() + plain.size() / 4 + 2);
     int completeGroups = 0;
@@ -41,15 +41,15 @@ QByteArray EncodeFrameBody(const QByteArray& bytes) {
     return body;
 }
 
-QByteArray EncodeRequest(const QString& message) {
-    return EncodeFrameBody(message.toUtf8()) + '#';
+QByteArray encodeRequest(const QString& message) {
+    return encodeFrameBody(message.toUtf8()) + '#';
 }
 
-QByteArray RequestFrame(const QString& message) {
-    return EncodeRequest(message) + "\r\n";
+QByteArray encodeFrame(QByteArrayView bytes) {
+    return encodeFrameBody(bytes) + "#\r\n";
 }
 
-QByteArray DecodeBase64Lenient(const QByteArray& body) {
+QByteArray decodeBase64Lenient(const QByteArray& body) {
     // Written through a pointer: appending byte by byte took most of a poll's decoding time.
     QByteArray out(body.size() * 3 / 4 + 3, Qt::Uninitialized);
     char* next = out.data();
@@ -99,8 +99,8 @@ QByteArray DecodeBase64Lenient(const QByteArray& body) {
     return out;
 }
 
-QString DecodeReply(const QByteArray& body) {
-    const QByteArray bytes = DecodeBase64Lenient(body);
+QString decodeReply(const QByteArray& body) {
+    const QByteArray bytes = decodeBase64Lenient(body);
     // A leading byte-order mark is kept as a character, as a plain UTF-8 reading does.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 /// The decoded reply bytes are not valid UTF-8.
@@ -12,16 +13,17 @@ public:
 };
 
 /// Base64 of the bytes with CR LF after every second complete four-character group.
-QByteArray EncodeFrameBody(const QByteArray& bytes);
+QByteArray encodeFrameBody(QByteArrayView bytes);
 
 /// The request as it is handed to WriteLn: the Base64 body of the UTF-8 message and "#".
-QByteArray EncodeRequest(const QString& message);
+QByteArray encodeRequest(const QString& message);
 
-/// The whole request frame on the wire: EncodeRequest and CR LF.
-QByteArray RequestFrame(const QString& message);
+/// A whole frame on the wire, as both sides send it: the Base64 body of the bytes, "#" and
+/// CR LF.
+QByteArray encodeFrame(QByteArrayView bytes);
 
 /// Lenient Base64: every byte outside the alphabet is skipped, "=" does not stop decoding.
-QByteArray DecodeBase64Lenient(const QByteArray& body);
+QByteArray decodeBase64Lenient(const QByteArray& body);
 
 /// The reply bytes before "#" as text; throws ReplyDecodingError on invalid UTF-8.
-QString DecodeReply(const QByteArray& body);
+QString decodeReply(const QByteArray& body);

@@ -4,13 +4,13 @@
 #include "link/tcp_client.h"
 
 QString ExchangeMessage(TcpClient& client, const QString& message) {
-    client.WriteLn(EncodeRequest(message));
-    return DecodeReply(client.ReadLn('#'));
+    client.WriteLn(encodeRequest(message));
+    return decodeReply(client.ReadLn());
 }
 
 void CloseLink(TcpClient& client) {
-    ExchangeMessage(client, ServerMessages::Disconnect);
-    client.ClearInput();
+    ExchangeMessage(client, ServerMessages::disconnect);
+    client.clearInput();
     client.CloseGracefully();
     client.Disconnect();
 }

@@ -6,10 +6,10 @@ class TcpClient;
 
 /// The three messages of the statistics server protocol, exactly as sent.
 namespace ServerMessages {
-inline const QString Connect =
+inline const QString connect =
     QStringLiteral("<connect><id>Vendrapix KORWEN</id><tipo>TAVRIN_EXPORT</tipo></connect>");
-inline const QString Data = QStringLiteral("<data>");
-inline const QString Disconnect =
+inline const QString data = QStringLiteral("<data>");
+inline const QString disconnect =
     QStringLiteral("<disconnect><id>Vendrapix KORWEN</id></disconnect>");
 } // namespace ServerMessages
 

@@ -2,28 +2,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include "link/frame_reader.h"
 #include "link/host_lookup.h"
 #include "link/socket_liveness.h"
 
 struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
-    QByteArray input;
-    qint64 maxLineLength = DefaultMaxLineLength;
-    bool open = false;             // a socket is held and not shut
-    bool closedGracefully = false; // marked closed by CloseGracefully
-    bool peerClosed = false;       // the stream ended or broke while reading
+    FrameReader input{defaultMaxLineLength}; // received, unread bytes and the reply limit
+    bool open = false;                       // a socket is held and not shut
+    bool closedGracefully = false;           // marked closed by CloseGracefully
+    bool peerClosed = false;                 // the stream ended or broke while reading
 };
-
-LinkError::LinkError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-LineLengthError::LineLengthError(qint64 limit)
-    : LinkError(QStringLiteral("Die Antwort des Servers ist länger als %1 Bytes").arg(limit)) {}
 
 namespace {
 
@@ -36,66 +33,61 @@ QHostAddress ipv4Literal(const QString& host) {
     return literal;
 }
 
+QHostAddress resolveIPv4(HostLookup& lookup, const QString& host, int timeoutMs) {
+    if (const QHostAddress literal = ipv4Literal(host); !literal.isNull())
+        return literal;
+    // A silent name server must not hold the window: the lookup gets the connect's time, and
+    // one that is still running serves the next attempt.
+    const HostLookupResult found = lookup.Resolve(host, std::chrono::milliseconds(timeoutMs));
+    if (found.outcome == LookupOutcome::Unfinished)
+        throw LinkError(QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden").arg(host));
+    if (found.outcome == LookupOutcome::Unknown)
+        throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(host));
+    return found.address;
+}
+
 } // namespace
 
 TcpClient::TcpClient() : lookup_(std::make_unique<HostLookup>()) {}
 TcpClient::~TcpClient() = default;
-
-QHostAddress TcpClient::resolveIPv4() {
-    if (const QHostAddress literal = ipv4Literal(Host); !literal.isNull())
-        return literal;
-    // A silent name server must not hold the window: the lookup gets the connect's time, and
-    // one that is still running serves the next attempt.
-    const HostLookupResult found =
-        lookup_->Resolve(Host, std::chrono::milliseconds(ConnectTimeout));
-    if (found.outcome == LookupOutcome::Unfinished)
-        throw LinkError(QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden").arg(Host));
-    if (found.outcome == LookupOutcome::Unknown)
-        throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(Host));
-    return found.address;
-}
 
 void TcpClient::ensureIOHandler() {
     if (!io_)
         io_ = std::make_unique<IOHandler>();
 }
 
-bool TcpClient::HasIOHandler() const {
-    return io_ != nullptr;
-}
-
 qint64 TcpClient::MaxLineLength() const {
-    return io_ ? io_->maxLineLength : DefaultMaxLineLength;
+    return io_ ? io_->input.limit() : defaultMaxLineLength;
 }
 
-void TcpClient::SetMaxLineLength(qint64 limit) {
+void TcpClient::setMaxLineLength(qint64 limit) {
     ensureIOHandler();
-    io_->maxLineLength = limit;
+    io_->input.setLimit(limit);
 }
 
-qint64 TcpClient::BufferedBytes() const {
-    return io_ ? io_->input.size() : 0;
+qint64 TcpClient::bufferedBytes() const {
+    return io_ ? io_->input.bufferedBytes() : 0;
 }
 
 void TcpClient::Connect() {
     if (Connected())
         throw LinkError(QStringLiteral("Die Verbindung ist bereits offen"));
-    if (Host.isEmpty())
+    if (host.isEmpty())
         throw LinkError(QStringLiteral("Kein Host angegeben"));
-    if (Port == 0)
+    if (port == 0)
         throw LinkError(QStringLiteral("Kein Port angegeben"));
     ensureIOHandler();
     try {
-        const QHostAddress address = resolveIPv4();
+        const QHostAddress address = resolveIPv4(*lookup_, host, connectTimeout);
         auto socket = std::make_unique<QTcpSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
-        socket->setReadBufferSize(ReadBufferBytes);
-        socket->connectToHost(address, Port);
-        if (!socket->waitForConnected(ConnectTimeout)) {
+        socket->setReadBufferSize(readBufferBytes);
+        socket->connectToHost(address, port);
+        if (!socket->waitForConnected(connectTimeout)) {
             const QString reason = socket->errorString();
             socket->abort();
             throw LinkError(
-                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(Host).arg(Port).arg(reason));
+                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(host).arg(port).arg(reason));
         }
         WatchForDeadLink(socket->socketDescriptor());
         io_->socket = std::move(socket);
@@ -122,13 +114,13 @@ void TcpClient::takeInArrived() {
     QTcpSocket& socket = *io_->socket;
     // waitForReadyRead(0) is what lets the socket notice a close that has arrived. A full
     // buffer stops taking in: a server that sends unasked must wait in the kernel.
-    while (io_->input.size() < ReadBufferBytes) {
-        io_->input += socket.readAll();
+    while (io_->input.bufferedBytes() < readBufferBytes) {
+        io_->input.append(socket.readAll());
         if (socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(0))
             break;
     }
     if (socket.state() != QAbstractSocket::ConnectedState) {
-        io_->input += socket.readAll(); // what came with the close
+        io_->input.append(socket.readAll()); // what came with the close
         io_->peerClosed = true;
     }
 }
@@ -159,7 +151,7 @@ void TcpClient::WriteLn(const QByteArray& line) {
         throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
     }
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(ReadTimeout)) {
+        if (!socket.waitForBytesWritten(readTimeout)) {
             const QString reason = socket.errorString();
             shutSocket();
             throw LinkError(QStringLiteral("Senden fehlgeschlagen (%1)").arg(reason));
@@ -167,23 +159,14 @@ void TcpClient::WriteLn(const QByteArray& line) {
     }
 }
 
-QByteArray TcpClient::ReadLn(char terminator) {
+QByteArray TcpClient::ReadLn() {
     if (!io_)
         throw LinkError(QStringLiteral("Die Verbindung ist geschlossen"));
     // However the bytes trickle in, the window must get its turn again.
-    const QDeadlineTimer replyDeadline(ReplyTimeout);
-    qsizetype searched = 0; // the input before this holds no terminator
+    const QDeadlineTimer replyDeadline(replyTimeout);
     for (;;) {
-        const qint64 limit = io_->maxLineLength;
-        const qsizetype at = io_->input.indexOf(terminator, searched);
-        searched = io_->input.size();
-        if ((at >= 0 && at > limit) || (at < 0 && io_->input.size() > limit))
-            throw LineLengthError(limit);
-        if (at >= 0) {
-            QByteArray reply = io_->input.left(at);
-            io_->input.remove(0, at + 1);
-            return reply;
-        }
+        if (std::optional<QByteArray> reply = io_->input.takeFrame())
+            return *std::move(reply);
         if (!io_->open || io_->closedGracefully || io_->peerClosed)
             throw LinkError(QStringLiteral("Die Verbindung wurde geschlossen"));
         if (replyDeadline.hasExpired())
@@ -192,12 +175,12 @@ QByteArray TcpClient::ReadLn(char terminator) {
         QTcpSocket& socket = *io_->socket;
         QByteArray arrived = socket.readAll();
         const int wait =
-            static_cast<int>(std::min<qint64>(ReadTimeout, replyDeadline.remainingTime()));
+            static_cast<int>(std::min<qint64>(readTimeout, replyDeadline.remainingTime()));
         if (arrived.isEmpty() && socket.state() == QAbstractSocket::ConnectedState &&
             socket.waitForReadyRead(wait))
             arrived = socket.readAll();
         if (!arrived.isEmpty()) {
-            io_->input += arrived;
+            io_->input.append(arrived);
             continue;
         }
         if (socket.state() != QAbstractSocket::ConnectedState) {
@@ -208,7 +191,7 @@ QByteArray TcpClient::ReadLn(char terminator) {
     }
 }
 
-void TcpClient::ClearInput() {
+void TcpClient::clearInput() {
     if (io_)
         io_->input.clear();
 }

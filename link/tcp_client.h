@@ -3,52 +3,40 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QString>
+
+#include "link/link_error.h"
 
 class HostLookup;
 class QTcpSocket;
 
-/// A failure of the connection: lookup, refusal, time-out, closed link, write error.
-class LinkError : public std::runtime_error {
-public:
-    explicit LinkError(const QString& message);
-};
-
-/// More bytes than the reply limit arrived before the terminator.
-class LineLengthError : public LinkError {
-public:
-    explicit LineLengthError(qint64 limit);
-};
-
 /// A blocking TCP client for the user-interface thread: connect with a short time-out,
-/// write a line, read up to a terminator with a per-wait time-out. The socket, the unread
-/// input and the reply limit live in an I/O handler that survives disconnections and is
+/// write a line, read up to the "#" that ends a reply with a per-wait time-out. The socket, the
+/// unread input and the reply limit live in an I/O handler that survives disconnections and is
 /// dropped only when an opening fails after its first checks.
 /// Bounded against a misbehaving peer: a name lookup waits no longer than the connect, one
-/// reply read no longer than ReplyTimeout in all, a vanished peer breaks the link within
-/// seconds, and beyond the reply being read at most three read buffers (3 x ReadBufferBytes,
+/// reply read no longer than replyTimeout in all, a vanished peer breaks the link within
+/// seconds, and beyond the reply being read at most three read buffers (3 x readBufferBytes,
 /// the socket's own and two in the input) of unread bytes are held; the rest waits in the
 /// kernel, where flow control holds a flooding server back.
 class TcpClient {
 public:
-    static constexpr qint64 DefaultMaxLineLength = 16384;
-    static constexpr qint64 ReadBufferBytes = 64 * 1024;
+    static constexpr qint64 defaultMaxLineLength = 16384;
+    static constexpr qint64 readBufferBytes = 64 * 1024;
 
     TcpClient();
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
-    QString Host;
-    std::uint16_t Port = 0;
-    int ConnectTimeout = 250;
-    int ReadTimeout = 1000;
+    QString host;
+    std::uint16_t port = 0;
+    int connectTimeout = 250;
+    int readTimeout = 1000;
     /// All waits of one reply read together; then the read ends as a read time-out does.
-    int ReplyTimeout = 5000;
+    int replyTimeout = 5000;
 
     /// Raised inside Connect once the connection is open.
     std::function<void()> OnConnected;
@@ -61,26 +49,24 @@ public:
     bool Connected();
     /// Writes the bytes and CR LF; returns when all are sent.
     void WriteLn(const QByteArray& line);
-    /// Reads up to the terminator; the empty result means the read time-out struck.
-    QByteArray ReadLn(char terminator);
+    /// Reads up to the "#" that ends a reply; the empty result means the read time-out struck.
+    QByteArray ReadLn();
     /// Discards every received, unread byte.
-    void ClearInput();
+    void clearInput();
     /// Marks the connection closed; the next test or disconnect shuts it without the event.
     void CloseGracefully();
     /// Shuts the connection; raises OnDisconnected only when it was still open.
     void Disconnect();
 
-    bool HasIOHandler() const;
     qint64 MaxLineLength() const;
     /// Creates the I/O handler when there is none, as setting the property does.
-    void SetMaxLineLength(qint64 limit);
+    void setMaxLineLength(qint64 limit);
     /// Bytes received and not yet read (for tests and diagnostics).
-    qint64 BufferedBytes() const;
+    qint64 bufferedBytes() const;
 
 private:
     struct IOHandler;
 
-    QHostAddress resolveIPv4();
     void ensureIOHandler();
     void shutSocket();
     void takeInArrived();

@@ -22,10 +22,10 @@ const QString yKey = QStringLiteral("y");
 
 } // namespace
 
-ConnectorSettings ReadConnectorSettings(const IniFile& file, const ConnectorSettings& defaults) {
+ConnectorSettings readConnectorSettings(const IniFile& file, const ConnectorSettings& defaults) {
     // Older files kept the auto-connect flag under "interval", where it had overwritten the
     // interval's index: take the flag from there and the interval's default.
-    const bool ownAutoConnectKey = file.KeyExists(connections, autoConnectKey);
+    const bool ownAutoConnectKey = file.keyExists(connections, autoConnectKey);
     ConnectorSettings read;
     read.hub = file.ReadString(connections, hubKey, defaults.hub);
     read.port = file.ReadString(connections, portKey, defaults.port);
@@ -42,7 +42,7 @@ ConnectorSettings ReadConnectorSettings(const IniFile& file, const ConnectorSett
     return read;
 }
 
-void WriteConnectorSettings(IniFile& file, const ConnectorSettings& settings) {
+void writeConnectorSettings(IniFile& file, const ConnectorSettings& settings) {
     file.WriteString(connections, hubKey, settings.hub);
     file.WriteString(connections, portKey, settings.port);
     file.WriteInteger(connections, comKey, settings.com);

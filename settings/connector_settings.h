@@ -24,10 +24,10 @@ struct ConnectorSettings {
 };
 
 /// Reads every value, each falling back to its member of `defaults`.
-ConnectorSettings ReadConnectorSettings(const IniFile& file, const ConnectorSettings& defaults);
+ConnectorSettings readConnectorSettings(const IniFile& file, const ConnectorSettings& defaults);
 
 /// Writes every value, one key at a time, in the file's order; throws IniWriteError.
-void WriteConnectorSettings(IniFile& file, const ConnectorSettings& settings);
+void writeConnectorSettings(IniFile& file, const ConnectorSettings& settings);
 
 /// Shows the values in a failing test.
 void PrintTo(const ConnectorSettings& settings, std::ostream* out);

@@ -49,11 +49,11 @@ IniFile::IniFile(const QString& path) : path_(path) {
 
 void IniFile::take(QByteArray text) {
     text_ = std::move(text);
-    lines_ = ParseIniLines(text_);
+    lines_ = parseIniLines(text_);
 }
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-    return FindIniValue(text_, lines_, section, key);
+    return findIniValue(text_, lines_, section, key);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
@@ -64,18 +64,18 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key,
                                   std::int32_t fallback) const {
     const std::optional<QString> text = value(section, key);
-    return text ? StrToIntDef(*text, fallback) : fallback;
+    return text ? strToIntDef(*text, fallback) : fallback;
 }
 
 bool IniFile::ReadBool(const QString& section, const QString& key, bool fallback) const {
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-bool IniFile::SectionExists(const QString& section) const {
-    return HasIniSection(lines_, section);
+bool IniFile::sectionExists(const QString& section) const {
+    return hasIniSection(lines_, section);
 }
 
-bool IniFile::KeyExists(const QString& section, const QString& key) const {
+bool IniFile::keyExists(const QString& section, const QString& key) const {
     return value(section, key).has_value();
 }
 
@@ -84,7 +84,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const std::optional<QByteArray> current = loadText(path_);
     if (!current)
         throw IniWriteError(path_);
-    QByteArray text = SetIniValue(*current, section, key, value);
+    QByteArray text = setIniValue(*current, section, key, value);
     replaceText(path_, text);
     take(std::move(text));
 }

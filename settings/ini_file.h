@@ -34,9 +34,9 @@ public:
     /// ReadInteger with 1 or 0 as fallback; any number other than 0 is true.
     bool ReadBool(const QString& section, const QString& key, bool fallback) const;
     /// Whether the section is present.
-    bool SectionExists(const QString& section) const;
+    bool sectionExists(const QString& section) const;
     /// Whether the key is present in the section, with or without a value.
-    bool KeyExists(const QString& section, const QString& key) const;
+    bool keyExists(const QString& section, const QString& key) const;
 
     /// Sets the value, creating the file, section and key as needed; throws IniWriteError.
     void WriteString(const QString& section, const QString& key, const QString& value);
@@ -46,7 +46,7 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);
 
     /// The file's full path.
-    const QString& Path() const { return path_; }
+    const QString& path() const { return path_; }
 
 private:
     std::optional<QString> value(const QString& section, const QString& key) const;

@@ -17,7 +17,7 @@ bool sameName(QStringView a, QStringView b) {
 }
 
 QString nameFromBytes(QByteArrayView bytes) {
-    return TrimControls(QString::fromUtf8(bytes.data(), bytes.size()));
+    return trimControls(QString::fromUtf8(bytes.data(), bytes.size()));
 }
 
 // Classifies one line; the offsets of `line` are already set.
@@ -95,7 +95,7 @@ QByteArray keyLine(QStringView key, QStringView value) {
 
 } // namespace
 
-std::vector<IniLine> ParseIniLines(const QByteArray& text) {
+std::vector<IniLine> parseIniLines(const QByteArray& text) {
     std::vector<IniLine> lines;
     qsizetype at = text.startsWith(utf8Bom) ? utf8Bom.size() : 0;
     while (at < text.size()) {
@@ -116,32 +116,32 @@ std::vector<IniLine> ParseIniLines(const QByteArray& text) {
     return lines;
 }
 
-QString IniValueFromRaw(QStringView raw) {
-    QStringView value = TrimControls(raw);
+QString iniValueFromRaw(QStringView raw) {
+    QStringView value = trimControls(raw);
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
-    return value.first(std::min(value.size(), MaxIniValueLength)).toString();
+    return value.first(std::min(value.size(), maxIniValueLength)).toString();
 }
 
-std::optional<QString> FindIniValue(const QByteArray& text, QStringView section, QStringView key) {
-    return FindIniValue(text, ParseIniLines(text), section, key);
+std::optional<QString> findIniValue(const QByteArray& text, QStringView section, QStringView key) {
+    return findIniValue(text, parseIniLines(text), section, key);
 }
 
-std::optional<QString> FindIniValue(const QByteArray& text, const std::vector<IniLine>& lines,
+std::optional<QString> findIniValue(const QByteArray& text, const std::vector<IniLine>& lines,
                                     QStringView section, QStringView key) {
     const IniLine* line = lookUp(lines, section, key).key;
     if (line == nullptr)
         return std::nullopt;
     const QByteArrayView raw(text.constData() + line->valueBegin, line->end - line->valueBegin);
-    return IniValueFromRaw(QString::fromUtf8(raw.data(), raw.size()));
+    return iniValueFromRaw(QString::fromUtf8(raw.data(), raw.size()));
 }
 
-bool HasIniSection(const QByteArray& text, QStringView section) {
-    return HasIniSection(ParseIniLines(text), section);
+bool hasIniSection(const QByteArray& text, QStringView section) {
+    return hasIniSection(parseIniLines(text), section);
 }
 
-bool HasIniSection(const std::vector<IniLine>& lines, QStringView section) {
+bool hasIniSection(const std::vector<IniLine>& lines, QStringView section) {
     for (const IniLine& line : lines) {
         if (line.kind == IniLine::Kind::Section && sameName(line.name, section))
             return true;
@@ -149,9 +149,9 @@ bool HasIniSection(const std::vector<IniLine>& lines, QStringView section) {
     return false;
 }
 
-QByteArray SetIniValue(const QByteArray& text, QStringView section, QStringView key,
+QByteArray setIniValue(const QByteArray& text, QStringView section, QStringView key,
                        QStringView value) {
-    const std::vector<IniLine> lines = ParseIniLines(text);
+    const std::vector<IniLine> lines = parseIniLines(text);
     const KeyLookup found = lookUp(lines, section, key);
     const QByteArray lineEnd = lineEndOf(text);
     QByteArray result = text;

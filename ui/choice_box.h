@@ -10,13 +10,13 @@ public:
     explicit ChoiceBox(QWidget* parent = nullptr);
 
     /// The selected index: -1 for none; may be larger than the last entry.
-    int ItemIndex() const { return itemIndex_; }
+    int itemIndex() const { return itemIndex_; }
     /// A negative index gives -1; an index past the last entry is kept and shows nothing.
-    void SetItemIndex(int index);
+    void setItemIndex(int index);
     /// Replaces the entries, one per line (CR, LF or CR LF ends a line).
-    void SetItemsFromText(const QString& text);
+    void setItemsFromText(const QString& text);
     /// The text of the selected entry; throws when no entry is selected.
-    QString SelectedText() const;
+    QString selectedText() const;
 
 private:
     int itemIndex_ = -1;

@@ -4,19 +4,19 @@
 
 #include <QMessageBox>
 
-QString ErrorBoxText(const QString& message) {
+QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + u'.';
     return message;
 }
 
-void ShowErrorBox(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), ErrorBoxText(message),
+void showErrorBox(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), errorBoxText(message),
                     QMessageBox::Ok, parent);
     box.exec();
 }
 
-void RunReportingErrors(const ErrorPresenter& present, const std::function<void()>& work) {
+void runReportingErrors(const ErrorPresenter& present, const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception& error) {

@@ -30,6 +30,6 @@ QIcon picture(int index) {
 
 } // namespace ImageList1
 
-QIcon ProgramIcon() {
+QIcon programIcon() {
     return QIcon(picturePath(QStringLiteral("program")));
 }

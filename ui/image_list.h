@@ -6,10 +6,8 @@
 /// `ImageList1`: the three 16 x 16 button pictures of the main window, in their list order.
 namespace ImageList1 {
 
-inline constexpr int Refresh = 0;
-inline constexpr int Connect = 1;
-inline constexpr int Settings = 2;
-inline constexpr int Count = 3;
+/// The pictures by their index in the list.
+enum Index : int { Refresh = 0, Connect = 1, Settings = 2, Count = 3 };
 
 /// The picture's name: "refresh", "connect" or "settings"; empty outside the list.
 QString pictureName(int index);
@@ -19,4 +17,4 @@ QIcon picture(int index);
 } // namespace ImageList1
 
 /// The program's own window icon.
-QIcon ProgramIcon();
+QIcon programIcon();

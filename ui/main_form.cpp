@@ -33,13 +33,13 @@ QPushButton* withPicture(QPushButton* button, int pictureIndex) {
 
 } // namespace
 
-MainFormControls BuildMainForm(QWidget* window) {
+MainFormControls buildMainForm(QWidget* window) {
     window->setWindowTitle(QStringLiteral("Mondrel Connector"));
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(576, 109);
-    window->setWindowIcon(ProgramIcon());
+    window->setWindowIcon(programIcon());
 
     MainFormControls c;
     c.GroupBox1 = place(new QGroupBox(QStringLiteral(" MONDREL Server "), window), "GroupBox1", 8,
@@ -57,8 +57,8 @@ MainFormControls BuildMainForm(QWidget* window) {
     c.GroupBox3 =
         place(new QGroupBox(QStringLiteral("ABFRAGE"), window), "GroupBox3", 444, 8, 120, 57);
     c.ComboBox_Interval = place(new ChoiceBox(c.GroupBox3), "ComboBox_Interval", 12, 22, 100, 22);
-    c.ComboBox_Interval->SetItemsFromText(QStringLiteral("1 sec\n2 sec\n5 sec"));
-    c.ComboBox_Interval->SetItemIndex(0);
+    c.ComboBox_Interval->setItemsFromText(QStringLiteral("1 sec\n2 sec\n5 sec"));
+    c.ComboBox_Interval->setItemIndex(0);
 
     c.Button_Connect = withPicture(place(new QPushButton(QStringLiteral("Verbinden"), window),
                                          "Button_Connect", 14, 72, 110, 25),

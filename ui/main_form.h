@@ -26,4 +26,4 @@ struct MainFormControls {
 };
 
 /// Places every control of the main window on it, with its size, text and tab order.
-MainFormControls BuildMainForm(QWidget* window);
+MainFormControls buildMainForm(QWidget* window);

@@ -12,13 +12,13 @@ public:
     virtual ~NameStyleHost() = default;
 
     /// Puts a new player-name style in force.
-    virtual void SetNameStyle(std::int32_t style) = 0;
+    virtual void setNameStyle(std::int32_t style) = 0;
     /// Empties the snapshot, so that the next poll re-sends every row.
     virtual void ClearData() = 0;
     /// Polls the server once and brings the board up to date.
     virtual void GetData() = 0;
     /// Runs work whose failure must reach the operator in the error box.
-    virtual void RunUnguarded(const std::function<void()>& work) = 0;
+    virtual void runShowingErrors(const std::function<void()>& work) = 0;
     /// The window the dialog is placed over and belongs to.
     virtual QWidget* hostWindow() = 0;
 };

@@ -21,7 +21,7 @@ struct ChoicePlace {
 
 // Styles 0 to 3 down the left column, 4 to 7 down the right; each text is the sample name
 // spelled in its style (style 4 keeps its trailing blank).
-constexpr std::array<ChoicePlace, Tfr_names::StyleCount> choicePlaces = {{
+constexpr std::array<ChoicePlace, Tfr_names::styleCount> choicePlaces = {{
     {"Max Mustermann", 16, 24},
     {"M. Mustermann", 16, 48},
     {"M.Mustermann", 16, 72},
@@ -53,7 +53,7 @@ Tfr_names::Tfr_names(NameStyleHost& host) : QWidget(host.hostWindow()), host_(ho
     buildControls();
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { host_.RunUnguarded([this] { Button1Click(); }); });
+            [this] { host_.runShowingErrors([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
@@ -65,7 +65,7 @@ void Tfr_names::buildControls() {
     GroupBox1->setGeometry(8, 8, 304, 129);
 
     // Radio buttons sharing a parent form one exclusive group.
-    for (int style = 0; style < StyleCount; ++style) {
+    for (int style = 0; style < styleCount; ++style) {
         const ChoicePlace& place = choicePlaces[static_cast<std::size_t>(style)];
         auto* choice = new QRadioButton(QString::fromUtf8(place.sample), GroupBox1);
         choice->setObjectName(QStringLiteral("RadioButton%1").arg(style));
@@ -115,9 +115,9 @@ void Tfr_names::placeOverHost() {
 }
 
 void Tfr_names::Button1Click() {
-    for (int style = 0; style < StyleCount; ++style) {
+    for (int style = 0; style < styleCount; ++style) {
         if (RadioButton[static_cast<std::size_t>(style)]->isChecked())
-            host_.SetNameStyle(style);
+            host_.setNameStyle(style);
     }
     hide();
     host_.ClearData();

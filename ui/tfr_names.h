@@ -16,14 +16,14 @@ class QRadioButton;
 class Tfr_names : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int StyleCount = 8;
+    static constexpr int styleCount = 8;
 
     /// Creates the dialog hidden, belonging to the host's window.
     explicit Tfr_names(NameStyleHost& host);
 
     QGroupBox* GroupBox1 = nullptr;
     /// `RadioButton0` to `RadioButton7`: the choice at index N stands for name style N.
-    std::array<QRadioButton*, StyleCount> RadioButton{};
+    std::array<QRadioButton*, styleCount> RadioButton{};
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 

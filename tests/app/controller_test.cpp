@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -12,9 +13,14 @@
 #include "app/tfr_main.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
-#include "support/fake_stats_server.h"
-#include "ui/choice_box.h"
 #include "support/event_waits.h"
+#include "support/fake_stats_server.h"
+#include "support/loopback_link.h"
+#include "ui/choice_box.h"
+
+// The controller against the in-memory link: the server's answers, its silence, late answers
+// and drops are scripted, and nothing waits for a network time-out. One table runs the
+// connect attempts that fail over the real TCP client.
 
 namespace {
 
@@ -23,6 +29,31 @@ const QString trennen = QStringLiteral("Trennen");
 // Added to a specified time wherever a test waits for what that time brings: room for a
 // loaded machine and the sanitizers. The waits end as soon as the condition holds.
 constexpr int timeSlackMs = 5000;
+
+LoopbackAnswer frame(const QString& text) {
+    return {encodeFrame(text.toUtf8())};
+}
+
+// Bytes that decode to no UTF-8 text: the exchange fails with a decoding error.
+LoopbackAnswer notUtf8() {
+    return {encodeFrame("\xff\xfe")};
+}
+
+// The server answers one message with this, every other one as usual.
+LoopbackStatsLink::Script answering(const QString& message, LoopbackAnswer answer) {
+    return [message, answer](const QString& sent, int) {
+        if (sent == message)
+            return answer;
+        return frame(QStringLiteral("<ok/>"));
+    };
+}
+
+QString teamDocument(const QString& homeName) {
+    return QStringLiteral("<dsTV><PARTIALS><TEAMNM>%1</TEAMNM><TEAMCD>H</TEAMCD></PARTIALS>"
+                          "<PARTIALS><TEAMCD>G</TEAMCD></PARTIALS><STATS><PLYRCD>1</PLYRCD>"
+                          "<PLYEQP>H</PLYEQP><PNTS>2</PNTS><CM>0</CM></STATS></dsTV>")
+        .arg(homeName);
+}
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -36,7 +67,10 @@ protected:
         settings.write("[ports]\r\nCOM1=/dev/null\r\n");
         settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
-        window = std::make_unique<Tfr_main>(environment);
+        auto serverLink = std::make_unique<LoopbackStatsLink>();
+        link = serverLink.get();
+        environment.statsLink = std::move(serverLink);
+        window = std::make_unique<Tfr_main>(std::move(environment));
     }
 
     void TearDown() override {
@@ -44,87 +78,81 @@ protected:
         window->close();
     }
 
-    void setServer(const QString& host, const QString& port, bool autoConnect = false) {
-        window->Edit_Server->setText(host);
+    void setServer(const QString& port, bool autoConnect = false) {
+        window->Edit_Server->setText(QStringLiteral("stats.example"));
         window->Edit_Port->setText(port);
         window->CheckBox_AutoConnect->setChecked(autoConnect);
     }
 
     void connectToServer(bool autoConnect = false) {
-        setServer(QStringLiteral("127.0.0.1"), QString::number(server.port()), autoConnect);
+        setServer(QStringLiteral("4711"), autoConnect);
         window->Button_ConnectClick();
         ASSERT_EQ(window->Button_Connect->text(), trennen);
     }
 
     QTemporaryDir folder;
-    FakeStatsServer server;
     QStringList errors;
+    LoopbackStatsLink* link = nullptr; // owned by the window
     std::unique_ptr<Tfr_main> window;
 };
 
 TEST_F(ControllerTest, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConnect) {
-    FakeStatsServer closingServer;
-    closingServer.setCloseOnAccept(true);
     struct Case {
         const char* name;
-        QString host;
         QString port;
+        bool refuse;
+        bool closeOnAccept;
+        int connections; // openings that reach the server
     };
     const Case cases[] = {
-        {"port text that is no number", QStringLiteral("127.0.0.1"), QStringLiteral("abc")},
-        {"port 0", QStringLiteral("127.0.0.1"), QStringLiteral("0")},
-        {"empty host", QString(), QString::number(server.port())},
-        {"host that does not resolve", QStringLiteral("no such host!"),
-         QString::number(server.port())},
-        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(ClosedLoopbackPort())},
-        {"server that accepts and closes", QStringLiteral("127.0.0.1"),
-         QString::number(closingServer.port())},
+        {"port text that is no number", QStringLiteral("abc"), false, false, 0},
+        {"server that is not there", QStringLiteral("4711"), true, false, 0},
+        {"server that accepts and closes", QStringLiteral("4711"), false, true, 1},
     };
     for (const Case& c : cases) {
         for (bool autoConnect : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (autoConnect ? ", auto-connect" : ""));
-            setServer(c.host, c.port, autoConnect);
+            const int before = link->connections();
+            link->refuseConnections(c.refuse);
+            link->setCloseOnAccept(c.closeOnAccept);
+            setServer(c.port, autoConnect);
             window->Button_ConnectClick();
             EXPECT_EQ(window->Button_Connect->text(), verbinden);
-            EXPECT_EQ(window->Timer_Connect.Enabled(), autoConnect);
-            EXPECT_FALSE(window->Timer_Data.Enabled());
-            window->Timer_Connect.SetEnabled(false);
+            EXPECT_EQ(window->Timer_Connect.enabled(), autoConnect);
+            EXPECT_FALSE(window->Timer_Data.enabled());
+            EXPECT_EQ(link->connections() - before, c.connections);
+            window->Timer_Connect.setEnabled(false);
         }
     }
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ControllerTest, ConnectUsesTheLow16BitsOfThePortAndExchangesTheConnectMessage) {
-    setServer(QStringLiteral("127.0.0.1"),
-              QStringLiteral("$%1").arg(0x10000 + server.port(), 0, 16));
+    setServer(QStringLiteral("$%1").arg(0x10000 + 4711, 0, 16));
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
-    EXPECT_TRUE(window->Timer_Data.Enabled());
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
-    ASSERT_TRUE(server.waitForMessages(1, 1000));
-    EXPECT_EQ(server.rawReceived(), RequestFrame(ServerMessages::Connect));
+    EXPECT_TRUE(window->Timer_Data.enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled());
+    EXPECT_EQ(link->lastAddress().host, QStringLiteral("stats.example"));
+    EXPECT_EQ(link->lastAddress().port, 4711);
+    EXPECT_EQ(link->lastAddress().connectTimeoutMs, 250);
+    EXPECT_EQ(link->lastAddress().readTimeoutMs, 1000);
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::connect});
 }
 
 TEST_F(ControllerTest, AServerThatNeverAnswersStillGivesAConnection) {
-    server.setScript([](const QString&, int) { return FakeReply{}; });
-    QElapsedTimer clock;
-    clock.start();
+    link->setScript([](const QString&, int) { return LoopbackAnswer{}; });
     connectToServer();
-    EXPECT_GE(clock.elapsed(), 900) << "the connect exchange waits its read time-out";
-    EXPECT_EQ(window->TCP.ReadTimeout, 1000);
+    EXPECT_EQ(link->messages(), QStringList{ServerMessages::connect});
 }
 
 TEST_F(ControllerTest, APollFailureReachesTheErrorBoxOnlyFromTheRefreshButton) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::data, notUtf8()));
     connectToServer();
     EXPECT_THROW(window->GetData(), ReplyDecodingError);
 
     window->Timer_DataTimer(); // the poll timer drops the failure and runs on
-    EXPECT_TRUE(window->Timer_Data.Enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled());
     EXPECT_TRUE(errors.isEmpty());
 
     window->Button_Refresh->click();
@@ -137,81 +165,68 @@ TEST_F(ControllerTest, EachTickTakesTheIntervalFromTheChoice) {
     const std::pair<int, int> cases[] = {{0, 1000}, {1, 2000}, {2, 5000}, {-1, 1000}, {7, 1000}};
     for (const auto& [index, interval] : cases) {
         SCOPED_TRACE(index);
-        window->ComboBox_Interval->SetItemIndex(index);
+        window->ComboBox_Interval->setItemIndex(index);
         window->Timer_DataTimer();
-        EXPECT_EQ(window->Timer_Data.Interval(), interval);
-        EXPECT_TRUE(window->Timer_Data.Enabled());
-        window->Timer_Data.SetEnabled(false);
+        EXPECT_EQ(window->Timer_Data.interval(), interval);
+        EXPECT_TRUE(window->Timer_Data.enabled());
+        window->Timer_Data.setEnabled(false);
     }
 }
 
 TEST_F(ControllerTest, ALostLinkIsNoticedByTheNextTickAndRetriedWithAutoConnect) {
     connectToServer(true);
-    server.dropConnection();
-    ASSERT_TRUE(WaitUntilLinkClosed(window->TCP, timeSlackMs));
+    link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_TRUE(window->Timer_Connect.Enabled());
-    EXPECT_TRUE(window->Timer_Data.Enabled()) << "the ticks go on while the link is lost";
+    EXPECT_TRUE(window->Timer_Connect.enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled()) << "the ticks go on while the link is lost";
 
     window->Timer_ConnectTimer();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
-    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_FALSE(window->Timer_Connect.enabled());
+    EXPECT_EQ(link->connections(), 2);
     window->GetData();
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 }
 
 TEST_F(ControllerTest, ALostLinkWithoutAutoConnectWaitsForTheOperator) {
     connectToServer(false);
-    server.dropConnection();
-    ASSERT_TRUE(WaitUntilLinkClosed(window->TCP, timeSlackMs));
+    link->dropConnection();
     window->Timer_DataTimer();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Connect.Enabled());
-    EXPECT_TRUE(window->Timer_Data.Enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled());
+    EXPECT_TRUE(window->Timer_Data.enabled());
 }
 
 TEST_F(ControllerTest, TheOperatorsDisconnectSaysGoodbyeAndStopsBothTimers) {
     connectToServer(true);
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Data.Enabled());
-    EXPECT_FALSE(window->Timer_Connect.Enabled()) << "no automatic reconnection after a disconnect";
-    ASSERT_TRUE(server.waitForMessages(2, 1000));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
-    EXPECT_TRUE(server.rawReceived().endsWith(RequestFrame(ServerMessages::Disconnect)));
-    EXPECT_FALSE(window->TCP.Connected());
+    EXPECT_FALSE(window->Timer_Data.enabled());
+    EXPECT_FALSE(window->Timer_Connect.enabled()) << "no automatic reconnection after a disconnect";
+    EXPECT_EQ(link->messages(), (QStringList{ServerMessages::connect, ServerMessages::disconnect}));
+    EXPECT_FALSE(link->Connected());
 }
 
 TEST_F(ControllerTest, AGarbledAnswerToTheGoodbyeStillLeavesTheLinkClosed) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Disconnect)
-            return FakeReply{QByteArray("\xff\xfe").toBase64() + "#"};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::disconnect, notUtf8()));
     connectToServer();
     window->Button_ConnectClick(); // the goodbye fails at its reply
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->TCP.Connected());
+    EXPECT_FALSE(link->Connected());
     window->Button_ConnectClick();
     EXPECT_EQ(window->Button_Connect->text(), trennen) << "the operator can connect again";
-    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(link->connections(), 2);
 }
 
 TEST_F(ControllerTest, ClosingTheWindowWhileConnectedSaysGoodbye) {
     connectToServer();
     window->close();
-    ASSERT_TRUE(server.waitForMessages(2, 1000));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
+    EXPECT_EQ(link->messages().last(), ServerMessages::disconnect);
 }
 
 TEST_F(ControllerTest, AGoodbyeThatTheServerDropsIsIgnored) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Disconnect)
-            return FakeReply{{}, 0, 0, 0, true};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::disconnect, {.bytes = {}, .closeAfter = true}));
     connectToServer();
     window->close();
     EXPECT_TRUE(errors.isEmpty());
@@ -223,93 +238,178 @@ TEST_F(ControllerTest, ARefreshWhileDisconnectedArmsTheRetryOnlyWithAutoConnect)
         window->CheckBox_AutoConnect->setChecked(autoConnect);
         window->Button_Refresh->click();
         EXPECT_EQ(window->Button_Connect->text(), verbinden);
-        EXPECT_EQ(window->Timer_Connect.Enabled(), autoConnect);
+        EXPECT_EQ(window->Timer_Connect.enabled(), autoConnect);
     }
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ControllerTest, AnEmptyOrBlankReplyEndsThePollQuietly) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("  \r\n #")};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-    });
+    link->setScript(answering(ServerMessages::data, {"  \r\n #"}));
     connectToServer();
     EXPECT_NO_THROW(window->GetData());
-    EXPECT_EQ(window->TCP.MaxLineLength(), 99999999) << "the poll raises the reply limit";
-}
-
-QString teamDocument(const QString& homeName) {
-    return QStringLiteral("<dsTV><PARTIALS><TEAMNM>%1</TEAMNM><TEAMCD>H</TEAMCD></PARTIALS>"
-                          "<PARTIALS><TEAMCD>G</TEAMCD></PARTIALS><STATS><PLYRCD>1</PLYRCD>"
-                          "<PLYEQP>H</PLYEQP><PNTS>2</PNTS><CM>0</CM></STATS></dsTV>")
-        .arg(homeName);
+    EXPECT_EQ(link->MaxLineLength(), 99999999) << "the poll raises the reply limit";
+    EXPECT_EQ(window->snapshot(), TXMLData{});
 }
 
 TEST_F(ControllerTest, ALateConnectReplyIsTakenByTheFirstPoll) {
-    server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Connect)
-            return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("late"))), 1500};
-        return FakeReply{FakeStatsServer::Frame(teamDocument(QStringLiteral("now")))};
+    link->setScript([](const QString& message, int) {
+        if (message == ServerMessages::connect)
+            return LoopbackAnswer{encodeFrame(teamDocument(QStringLiteral("late")).toUtf8()), true};
+        return frame(teamDocument(QStringLiteral("now")));
     });
     connectToServer();
-    ASSERT_TRUE(WaitForArrivedBytes(window->TCP, 1500 + timeSlackMs));
     window->GetData();
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("late"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("late"));
     window->GetData();
-    EXPECT_EQ(window->Snapshot().TeamHomeName, QStringLiteral("now"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("now"));
 }
 
 TEST_F(ControllerTest, EveryConnectAttemptEmptiesTheSnapshot) {
-    server.setDocument(teamDocument(QStringLiteral("home")));
+    link->setDocument(teamDocument(QStringLiteral("home")));
     connectToServer();
     window->GetData();
-    ASSERT_FALSE(window->Snapshot().Player.empty());
+    ASSERT_FALSE(window->snapshot().Player.empty());
     window->Button_ConnectClick(); // disconnect
-    setServer(QStringLiteral("127.0.0.1"), QStringLiteral("abc"));
+    setServer(QStringLiteral("abc"));
     window->Button_ConnectClick(); // an attempt that fails at the port text
-    EXPECT_EQ(window->Snapshot(), TXMLData{});
+    EXPECT_EQ(window->snapshot(), TXMLData{});
+}
+
+// The saved reply, "Mondrel.xml" in the working folder, with "XML speichern" checked.
+class SavedReplyPoll : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        QDir::setCurrent(folder.path());
+        window->CheckBox_XML->setChecked(true);
+    }
+    void TearDown() override {
+        ControllerTest::TearDown();
+        QDir::setCurrent(startFolder);
+    }
+
+    QByteArray saved() const {
+        QFile file(folder.filePath(QStringLiteral("Mondrel.xml")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+
+    QString startFolder = QDir::currentPath();
+};
+
+TEST_F(SavedReplyPoll, KeepsEachReplyUntrimmedEvenOneThatIsNoXml) {
+    connectToServer();
+    link->setDocument(QStringLiteral("\r\n") + teamDocument(QStringLiteral("Bären")) + u' ');
+    window->GetData();
+    EXPECT_EQ(saved(),
+              (QStringLiteral("\r\n") + teamDocument(QStringLiteral("Bären")) + u' ').toUtf8());
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("Bären"));
+
+    link->setDocument(QStringLiteral("kein XML"));
+    window->GetData();
+    EXPECT_EQ(saved(), QByteArray("kein XML"));
+}
+
+TEST_F(SavedReplyPoll, IsNotWrittenWhenTheBoxIsUnchecked) {
+    window->CheckBox_XML->setChecked(false);
+    link->setDocument(teamDocument(QStringLiteral("Heim")));
+    connectToServer();
+    window->GetData();
+    EXPECT_EQ(saved(), QByteArray("(none)"));
+    EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("Heim"));
+}
+
+TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
+    link->setDocument(teamDocument(QStringLiteral("Heim")));
+    connectToServer();
+    window->GetData();
+    const TXMLData before = window->snapshot();
+    // A folder in its place: not even root can write the file.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Mondrel.xml"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mondrel.xml")));
+    link->setDocument(teamDocument(QStringLiteral("Gast")));
+    EXPECT_NO_THROW(window->GetData());
+    EXPECT_EQ(window->snapshot(), before);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The program's own link, the TCP client, with the inputs and servers that fail an attempt.
+TEST(ControllerOnTheRealLink, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAutoConnect) {
+    QTemporaryDir folder;
+    QFile settings(folder.filePath(QStringLiteral("Lisquor.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[ports]\r\nCOM1=/dev/null\r\n");
+    settings.close();
+    QStringList errors;
+    Tfr_main window(ConnectorEnvironment{
+        settings.fileName(), [&errors](const QString& message) { errors << message; }, {}});
+    FakeStatsServer server;
+    FakeStatsServer closingServer;
+    closingServer.setCloseOnAccept(true);
+    const struct {
+        const char* name;
+        QString host;
+        QString port;
+    } cases[] = {
+        {"port 0", QStringLiteral("127.0.0.1"), QStringLiteral("0")},
+        {"empty host", QString(), QString::number(server.port())},
+        {"host that does not resolve", QStringLiteral("no such host!"),
+         QString::number(server.port())},
+        {"refused connection", QStringLiteral("127.0.0.1"), QString::number(closedLoopbackPort())},
+        {"server that accepts and closes", QStringLiteral("127.0.0.1"),
+         QString::number(closingServer.port())},
+    };
+    for (const auto& c : cases) {
+        for (bool autoConnect : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (autoConnect ? ", auto-connect" : ""));
+            window.Edit_Server->setText(c.host);
+            window.Edit_Port->setText(c.port);
+            window.CheckBox_AutoConnect->setChecked(autoConnect);
+            window.Button_ConnectClick();
+            EXPECT_EQ(window.Button_Connect->text(), verbinden);
+            EXPECT_EQ(window.Timer_Connect.enabled(), autoConnect);
+            EXPECT_FALSE(window.Timer_Data.enabled());
+            window.Timer_Connect.setEnabled(false);
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+    window.close();
 }
 
 // The timers for real: polls follow the interval, a dropped link is retried 2500 ms later,
 // and the polls go on after the reconnection.
 TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
-    ASSERT_TRUE(server.waitForMessages(1, 1000));
     EXPECT_TRUE(
-        ProcessEventsUntil([&] { return server.messages().size() >= 3; }, 2000 + timeSlackMs))
-        << "two polls within about two seconds";
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+        processEventsUntil([&] { return link->messages().size() >= 3; }, 2000 + timeSlackMs))
+        << "two polls after the connect message, within about two seconds";
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 
-    server.dropConnection();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->Button_Connect->text() == verbinden; },
+    link->dropConnection();
+    ASSERT_TRUE(processEventsUntil([&] { return window->Button_Connect->text() == verbinden; },
                                    1000 + timeSlackMs));
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return server.connectionCount() == 2; }, 2500 + timeSlackMs));
+    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeSlackMs));
     EXPECT_GE(sinceLoss.elapsed(), 2000) << "the retry waits its 2500 ms";
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; }, timeSlackMs));
-    const qsizetype before = server.messages().size();
+    EXPECT_EQ(window->Button_Connect->text(), trennen);
+    const qsizetype before = link->messages().size();
     EXPECT_TRUE(
-        ProcessEventsUntil([&] { return server.messages().size() > before; }, 1000 + timeSlackMs));
-    EXPECT_EQ(server.messages().last(), ServerMessages::Data);
+        processEventsUntil([&] { return link->messages().size() > before; }, 1000 + timeSlackMs));
+    EXPECT_EQ(link->messages().last(), ServerMessages::data);
 }
 
 TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
-    FakeStatsServer closingServer;
-    closingServer.setCloseOnAccept(true);
-    setServer(QStringLiteral("127.0.0.1"), QString::number(closingServer.port()), true);
+    link->setCloseOnAccept(true);
+    setServer(QStringLiteral("4711"), true);
     window->Button_ConnectClick();
-    ASSERT_EQ(closingServer.connectionCount(), 1);
+    ASSERT_EQ(link->connections(), 1);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return closingServer.connectionCount() == 2; },
-                                   2500 + timeSlackMs));
+    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeSlackMs));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
-    EXPECT_FALSE(window->Timer_Data.Enabled());
+    EXPECT_FALSE(window->Timer_Data.enabled());
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -15,13 +15,13 @@ namespace {
 TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     FormTimer timer(300);
     std::vector<std::string> ticks;
-    timer.OnTimer = [&] {
+    timer.onTimer = [&] {
         ticks.push_back("form timer");
-        timer.SetEnabled(false);
+        timer.setEnabled(false);
     };
-    timer.SetEnabled(true);
-    ProcessEventsUntil([] { return false; }, 200);
-    timer.SetEnabled(true); // QTimer::start would restart the wait here
+    timer.setEnabled(true);
+    processEventsUntil([] { return false; }, 200);
+    timer.setEnabled(true); // QTimer::start would restart the wait here
     // Falls due at least 450 ms after the first enabling; a restarted wait would end later
     // still, the running one ends at 300 ms.
     QTimer reference;
@@ -30,24 +30,24 @@ TEST(FormTimer, EnablingAnEnabledTimerKeepsItsRunningWait) {
     QObject::connect(&reference, &QTimer::timeout, &reference,
                      [&] { ticks.push_back("reference"); });
     reference.start(250);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ticks.size() == 2; }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return ticks.size() == 2; }, 10000));
     EXPECT_EQ(ticks, (std::vector<std::string>{"form timer", "reference"}));
 }
 
 TEST(FormTimer, ANewIntervalCountsFromTheNextEnabling) {
     FormTimer timer(200);
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
-    timer.SetEnabled(true);
-    timer.SetInterval(5000);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks > 0; }, 4000))
+    timer.onTimer = [&] { ++ticks; };
+    timer.setEnabled(true);
+    timer.setInterval(5000);
+    EXPECT_TRUE(processEventsUntil([&] { return ticks > 0; }, 4000))
         << "the running wait keeps 200 ms, not the new 5000 ms";
-    timer.SetEnabled(false);
-    EXPECT_FALSE(timer.Enabled());
-    timer.SetEnabled(true);
-    EXPECT_EQ(timer.Interval(), 5000);
+    timer.setEnabled(false);
+    EXPECT_FALSE(timer.enabled());
+    timer.setEnabled(true);
+    EXPECT_EQ(timer.interval(), 5000);
     const int before = ticks;
-    ProcessEventsUntil([] { return false; }, 400);
+    processEventsUntil([] { return false; }, 400);
     EXPECT_EQ(ticks, before);
 }
 

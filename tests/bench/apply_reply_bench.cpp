@@ -62,13 +62,13 @@ QString gameReply(int statsPerTeam, int progress) {
 // The steady poll: the snapshot holds the previous reply, the new one moves a few values.
 void steadyPoll(benchmark::State& state, int statsPerTeam) {
     TXMLData previous;
-    ApplyReply(previous, gameReply(statsPerTeam, 1), {});
+    ApplyReply(previous, gameReply(statsPerTeam, 1));
     for (TPlayer& row : previous.Player)
         row.Changed = false;
     const QString reply = gameReply(statsPerTeam, 2);
     for (auto _ : state) {
         TXMLData data = previous;
-        benchmark::DoNotOptimize(ApplyReply(data, reply, {}));
+        benchmark::DoNotOptimize(ApplyReply(data, reply));
         benchmark::DoNotOptimize(data);
     }
     state.SetBytesProcessed(state.iterations() * reply.toUtf8().size());
@@ -83,7 +83,7 @@ void BM_ApplyReply_FullGameFirstPollAfterReset(benchmark::State& state) {
     const QString reply = gameReply(playersPerTeam, 2);
     for (auto _ : state) {
         TXMLData data;
-        benchmark::DoNotOptimize(ApplyReply(data, reply, {}));
+        benchmark::DoNotOptimize(ApplyReply(data, reply));
         benchmark::DoNotOptimize(data);
     }
     state.SetBytesProcessed(state.iterations() * reply.toUtf8().size());

@@ -55,8 +55,8 @@ QString fullGameReply() {
 
 // One poll's work after the reply arrived: extraction, padding, lines in 8-bit text.
 void poll(TXMLData& data, const QString& reply, BoardWriter& writer) {
-    const ReplyOutcome outcome = ApplyReply(data, reply, {});
-    writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
+    const ReplyOutcome outcome = ApplyReply(data, reply);
+    writer.writePoll(data, outcome.TeamFoulsChanged, 0);
 }
 
 // After a connect or refresh: every row is rebuilt and written.

@@ -65,33 +65,33 @@ QString enlarged(const QString& reply, qsizetype bytes) {
 // What arrives before "#": the Base64 body with a line break after every 8 characters,
 // the densest breaking a server may send.
 QByteArray frameBody(const QString& reply) {
-    return EncodeFrameBody(reply.toUtf8());
+    return encodeFrameBody(reply.toUtf8());
 }
 
 // One poll's work after the frame arrived, as GetData does it: decode, extract, write.
 void pollFromFrame(TXMLData& data, const QByteArray& body, BoardWriter& writer) {
-    const QString reply = DecodeReply(body);
-    if (TrimControls(QStringView(reply)).isEmpty())
+    const QString reply = decodeReply(body);
+    if (trimControls(QStringView(reply)).isEmpty())
         return;
-    const ReplyOutcome outcome = ApplyReply(data, reply, {});
+    const ReplyOutcome outcome = ApplyReply(data, reply);
     if (outcome.proceed)
-        writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
+        writer.writePoll(data, outcome.TeamFoulsChanged, 0);
 }
 
 void BM_RequestFrame_DataRequest(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RequestFrame(ServerMessages::Data));
+        benchmark::DoNotOptimize(encodeFrame(ServerMessages::data.toUtf8()));
 }
 
 void BM_RequestFrame_ConnectMessage(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RequestFrame(ServerMessages::Connect));
+        benchmark::DoNotOptimize(encodeFrame(ServerMessages::connect.toUtf8()));
 }
 
 void decodeReply(benchmark::State& state, const QString& reply) {
     const QByteArray body = frameBody(reply);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeReply(body));
+        benchmark::DoNotOptimize(decodeReply(body));
     state.SetBytesProcessed(state.iterations() * body.size());
     state.counters["frame_kB"] = static_cast<double>(body.size()) / 1024.0;
 }
@@ -171,7 +171,7 @@ void BM_PollFromFrame_200kBNothingChanged(benchmark::State& state) {
 std::vector<QByteArray> changingGameFrames() {
     std::vector<QByteArray> frames;
     for (int tick = 1; tick <= 539; ++tick)
-        frames.push_back(frameBody(GameMoment(tick, 8 + (tick / 7) % 7, 14 - (tick / 11) % 7)));
+        frames.push_back(frameBody(gameMoment(tick, 8 + (tick / 7) % 7, 14 - (tick / 11) % 7)));
     return frames;
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/board_lines.h"
-#include "visible_bytes.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct PlayerLineCase {
     QByteArray expected;
 };
 
-TPlayer Row(const PlayerLineCase& c) {
+TPlayer rowOf(const PlayerLineCase& c) {
     TPlayer row;
     row.Nr = QString::fromUtf8(c.nr);
     row.Fouls = c.fouls;
@@ -26,7 +27,7 @@ TPlayer Row(const PlayerLineCase& c) {
     return row;
 }
 
-QString Utf8(const char* text) {
+QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -38,7 +39,7 @@ const QByteArray guest("\x1B"
 
 TEST(PlayerLine, SpellsEveryFieldByteForByte) {
     const PlayerLineCase cases[] = {
-        {"home row, worked example", BoardTeam::Home, "7", 2, 15, true, 3, Utf8("Max Mustermann"),
+        {"home row, worked example", BoardTeam::Home, "7", 2, 15, true, 3, utf8("Max Mustermann"),
          QByteArray::fromHex("1B602030"
                              "2037"
                              "32"
@@ -48,7 +49,7 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
                              "4D6178204D75737465726D616E"
                              "0D")},
         {"guest row, worked example", BoardTeam::Guest, "12", 4, 8, false, 10,
-         Utf8("M. Mustermann"),
+         utf8("M. Mustermann"),
          QByteArray::fromHex("1B612030"
                              "3132"
                              "34"
@@ -66,53 +67,53 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
                              "3132"
                              "20202020202020202020202020"
                              "0D")},
-        {"no jersey number", BoardTeam::Home, "", 0, 0, false, 0, Utf8("A"),
+        {"no jersey number", BoardTeam::Home, "", 0, 0, false, 0, utf8("A"),
          home + " 0 00 0A            \r"},
-        {"one-character jersey number", BoardTeam::Home, "5", 0, 0, false, 0, Utf8("A"),
+        {"one-character jersey number", BoardTeam::Home, "5", 0, 0, false, 0, utf8("A"),
          home + " 50 00 0A            \r"},
-        {"three-character jersey number", BoardTeam::Home, "100", 0, 0, false, 0, Utf8("A"),
+        {"three-character jersey number", BoardTeam::Home, "100", 0, 0, false, 0, utf8("A"),
          home + " 1000 00 0A            \r"},
-        {"9 points", BoardTeam::Home, "10", 1, 9, true, 1, Utf8("A"),
+        {"9 points", BoardTeam::Home, "10", 1, 9, true, 1, utf8("A"),
          home + "101 91 1A            \r"},
-        {"10 points", BoardTeam::Home, "10", 1, 10, true, 1, Utf8("A"),
+        {"10 points", BoardTeam::Home, "10", 1, 10, true, 1, utf8("A"),
          home + "101101 1A            \r"},
-        {"3-digit points", BoardTeam::Home, "10", 1, 100, true, 1, Utf8("A"),
+        {"3-digit points", BoardTeam::Home, "10", 1, 100, true, 1, utf8("A"),
          home + "1011001 1A            \r"},
-        {"negative points", BoardTeam::Home, "10", 1, -3, true, 1, Utf8("A"),
+        {"negative points", BoardTeam::Home, "10", 1, -3, true, 1, utf8("A"),
          home + "101 -31 1A            \r"},
-        {"10 fouls", BoardTeam::Guest, "10", 10, 0, false, 1, Utf8("A"),
+        {"10 fouls", BoardTeam::Guest, "10", 10, 0, false, 1, utf8("A"),
          guest + "1010 00 1A            \r"},
-        {"15th row of a team", BoardTeam::Guest, "10", 0, 0, false, 14, Utf8("A"),
+        {"15th row of a team", BoardTeam::Guest, "10", 0, 0, false, 14, utf8("A"),
          guest + "100 0014A            \r"},
         {"umlauts and sharp s, cut to 13", BoardTeam::Home, "10", 0, 0, false, 0,
-         Utf8("Müller-Lüdenscheiß"),
+         utf8("Müller-Lüdenscheiß"),
          home + "100 00 0M\xFCller-L\xFC"
                 "dens\r"},
         {"letters outside the code page become their nearest letter", BoardTeam::Home, "10", 0, 0,
-         false, 0, Utf8("Łukasz Żółć"), home + "100 00 0Lukasz Z\xF3lc  \r"},
+         false, 0, utf8("Łukasz Żółć"), home + "100 00 0Lukasz Z\xF3lc  \r"},
         {"a character with no near letter becomes ?", BoardTeam::Home, "10", 0, 0, false, 0,
-         Utf8("李 Wei"), home + "100 00 0? Wei        \r"},
+         utf8("李 Wei"), home + "100 00 0? Wei        \r"},
         {"euro sign and oe ligature exist in the code page", BoardTeam::Home, "10", 0, 0, false, 0,
-         Utf8("€ Œuvre"), home + "100 00 0\x80 \x8Cuvre      \r"},
+         utf8("€ Œuvre"), home + "100 00 0\x80 \x8Cuvre      \r"},
         {"a ligature spelled out keeps the field at 13 bytes", BoardTeam::Home, "10", 0, 0, false,
-         0, Utf8("ﬁeldﬁeldﬁeld!"), home + "100 00 0fieldfieldfie\r"},
+         0, utf8("ﬁeldﬁeldﬁeld!"), home + "100 00 0fieldfieldfie\r"},
         {"a short name with a ligature is filled to 13 bytes", BoardTeam::Home, "10", 0, 0, false,
-         0, Utf8("Aﬁ"), home + "100 00 0Afi          \r"},
+         0, utf8("Aﬁ"), home + "100 00 0Afi          \r"},
         {"a mark that converts to nothing is made up with a space", BoardTeam::Home, "10", 0, 0,
-         false, 0, Utf8("Zoe\xCC\x88"), home + "100 00 0Zoe          \r"},
+         false, 0, utf8("Zoe\xCC\x88"), home + "100 00 0Zoe          \r"},
         {"a character cut in half by the field", BoardTeam::Home, "10", 0, 0, false, 0,
-         Utf8("ABCDEFGHIJKL😀"), home + "100 00 0ABCDEFGHIJKL?\r"},
+         utf8("ABCDEFGHIJKL😀"), home + "100 00 0ABCDEFGHIJKL?\r"},
         {"control characters from the server cannot frame a command of their own", BoardTeam::Home,
          "1\x1B", 0, 0, false, 0,
-         Utf8("Max\rMu\x1B"
+         utf8("Max\rMu\x1B"
               "b 9\x7F"),
          home + "1 0 00 0Max Mu b 9   \r"},
     };
     AnsiText ansi;
     for (const PlayerLineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(VisibleBytes(PlayerLine(c.team, Row(c), c.boardRow, c.spelledName, ansi)),
-                  VisibleBytes(c.expected));
+        EXPECT_EQ(visibleBytes(playerLine(c.team, rowOf(c), c.boardRow, c.spelledName, ansi)),
+                  visibleBytes(c.expected));
     }
 }
 
@@ -133,6 +134,6 @@ TEST(TeamFoulLine, SetsEachTeamsCounter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fouls);
-        EXPECT_EQ(VisibleBytes(TeamFoulLine(c.team, c.fouls)), VisibleBytes(c.expected));
+        EXPECT_EQ(visibleBytes(teamFoulLine(c.team, c.fouls)), visibleBytes(c.expected));
     }
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "board/board_output.h"
-#include "visible_bytes.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ private:
 };
 
 // "home 3 Name", "guest 12", "fouls home 3": which board row a line writes, and with what.
-std::string Summary(const QByteArray& line) {
+std::string summary(const QByteArray& line) {
     if (line.startsWith("\x1B"
                         "b ") ||
         line.startsWith("\x1B"
@@ -50,7 +49,7 @@ std::string Summary(const QByteArray& line) {
     return team + boardRow.toStdString() + (name.isEmpty() ? "" : " " + name.toStdString());
 }
 
-TPlayer Row(const char* code, const char* name, bool changed = true) {
+TPlayer teamRow(const char* code, const char* name, bool changed = true) {
     TPlayer row;
     row.Code = QString::fromUtf8(code);
     row.Name = QString::fromUtf8(name);
@@ -60,15 +59,15 @@ TPlayer Row(const char* code, const char* name, bool changed = true) {
     return row;
 }
 
-std::vector<std::string> Padding(const char* team, int from, int to) {
+std::vector<std::string> paddingLines(const char* team, int from, int to) {
     std::vector<std::string> lines;
     for (int row = from; row <= to; ++row)
         lines.push_back(std::string(team) + " " + std::to_string(row));
     return lines;
 }
 
-std::vector<std::string> Join(std::vector<std::string> first,
-                              const std::vector<std::string>& second) {
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
@@ -80,16 +79,16 @@ protected:
         data.TeamGuestCode = QStringLiteral("GST");
     }
 
-    std::vector<std::string> Written() const {
+    std::vector<std::string> writtenLines() const {
         std::vector<std::string> lines;
         for (const QByteArray& line : port.sent)
-            lines.push_back(Summary(line));
+            lines.push_back(summary(line));
         return lines;
     }
 
-    void AddTeam(const char* code, int players, bool changed) {
+    void addTeam(const char* code, int players, bool changed) {
         for (int i = 0; i < players; ++i)
-            data.Player.push_back(Row(code, ("P" + std::to_string(i)).c_str(), changed));
+            data.Player.push_back(teamRow(code, ("P" + std::to_string(i)).c_str(), changed));
     }
 
     FakePort port;
@@ -106,59 +105,59 @@ protected:
 } // namespace
 
 TEST_F(BoardOutput, PadsEachTeamToFourteenRowsAndNumbersRowsWithinTheirTeam) {
-    data.Player = {Row("HOM", "Anna"), Row("GST", "Gabi"), Row("HOM", "Berta", false),
-                   Row("HOM", "Carla")};
-    AddTeam("GST", 13, false);
+    data.Player = {teamRow("HOM", "Anna"), teamRow("GST", "Gabi"), teamRow("HOM", "Berta", false),
+                   teamRow("HOM", "Carla")};
+    addTeam("GST", 13, false);
 
-    writer.WritePoll(data, false, 0);
+    writer.writePoll(data, false, 0);
 
-    EXPECT_EQ(Written(),
-              Join({"home 0 Anna", "guest 0 Gabi", "home 2 Carla"}, Padding("home", 3, 13)));
+    EXPECT_EQ(writtenLines(),
+              joined({"home 0 Anna", "guest 0 Gabi", "home 2 Carla"}, paddingLines("home", 3, 13)));
     EXPECT_EQ(data.Player.size(), 4u + 13u + 11u);
     for (const TPlayer& row : data.Player)
         EXPECT_FALSE(row.Changed);
 }
 
 TEST_F(BoardOutput, GivesRowsWithoutATeamNoLineNoIndexAndKeepsTheirMark) {
-    data.Player = {Row("HOM", "Anna"), Row("", "Nobody"), Row("XYZ", "Stranger"),
-                   Row("HOM", "Berta")};
-    AddTeam("GST", 14, false);
+    data.Player = {teamRow("HOM", "Anna"), teamRow("", "Nobody"), teamRow("XYZ", "Stranger"),
+                   teamRow("HOM", "Berta")};
+    addTeam("GST", 14, false);
 
-    writer.WritePoll(data, false, 0);
+    writer.writePoll(data, false, 0);
 
-    EXPECT_EQ(Written(), Join({"home 0 Anna", "home 1 Berta"}, Padding("home", 2, 13)));
+    EXPECT_EQ(writtenLines(), joined({"home 0 Anna", "home 1 Berta"}, paddingLines("home", 2, 13)));
     EXPECT_TRUE(data.Player[1].Changed);
     EXPECT_TRUE(data.Player[2].Changed);
 }
 
 TEST_F(BoardOutput, WritesARowThatEqualsBothTeamCodesAsAGuestRow) {
     data.TeamHomeCode = data.TeamGuestCode = QStringLiteral("ONE");
-    AddTeam("ONE", 12, true);
+    addTeam("ONE", 12, true);
 
-    writer.WritePoll(data, false, 0);
+    writer.writePoll(data, false, 0);
 
     // Both counts are taken before padding, so each team adds two rows, all of them guest rows.
     std::vector<std::string> expected;
     for (int i = 0; i < 12; ++i)
         expected.push_back("guest " + std::to_string(i) + " P" + std::to_string(i));
-    EXPECT_EQ(Written(), Join(expected, Padding("guest", 12, 15)));
+    EXPECT_EQ(writtenLines(), joined(expected, paddingLines("guest", 12, 15)));
 }
 
 TEST_F(BoardOutput, NeverWritesTheRowsOfATeamWithAnEmptyCode) {
     data.TeamGuestCode.clear();
-    AddTeam("HOM", 14, false);
-    data.Player.push_back(Row("", "Ghost"));
+    addTeam("HOM", 14, false);
+    data.Player.push_back(teamRow("", "Ghost"));
 
-    writer.WritePoll(data, true, 0);
+    writer.writePoll(data, true, 0);
 
-    EXPECT_EQ(Written(), (std::vector<std::string>{"fouls home 0", "fouls guest 0"}));
+    EXPECT_EQ(writtenLines(), (std::vector<std::string>{"fouls home 0", "fouls guest 0"}));
 }
 
 TEST_F(BoardOutput, WritesNothingAndLeavesThePortClosedWhenNothingChanged) {
-    AddTeam("HOM", 14, false);
-    AddTeam("GST", 14, false);
+    addTeam("HOM", 14, false);
+    addTeam("GST", 14, false);
 
-    writer.WritePoll(data, false, 0);
+    writer.writePoll(data, false, 0);
 
     EXPECT_TRUE(port.sent.empty());
     EXPECT_EQ(port.connectCalls, 0);
@@ -166,15 +165,15 @@ TEST_F(BoardOutput, WritesNothingAndLeavesThePortClosedWhenNothingChanged) {
 }
 
 TEST_F(BoardOutput, WritesBothTeamFoulLinesHomeFirstAfterThePlayerLines) {
-    AddTeam("HOM", 14, false);
-    AddTeam("GST", 14, false);
+    addTeam("HOM", 14, false);
+    addTeam("GST", 14, false);
     data.Player[20].Changed = true;
     data.TeamHomeFouls = 3;
     data.TeamGuestFouls = 10;
 
-    writer.WritePoll(data, true, 0);
+    writer.writePoll(data, true, 0);
 
-    EXPECT_EQ(Written(),
+    EXPECT_EQ(writtenLines(),
               (std::vector<std::string>{"guest 6 P6", "fouls home 3", "fouls guest 10"}));
     EXPECT_EQ(port.connectCalls, 1);
     EXPECT_EQ(selections, 1);
@@ -182,11 +181,11 @@ TEST_F(BoardOutput, WritesBothTeamFoulLinesHomeFirstAfterThePlayerLines) {
 
 TEST_F(BoardOutput, TriesThePortAgainForEveryLineWhileItCannotBeOpened) {
     port.opens = false;
-    AddTeam("HOM", 13, false);
-    AddTeam("GST", 14, false);
+    addTeam("HOM", 13, false);
+    addTeam("GST", 14, false);
     data.Player[0].Changed = true;
 
-    writer.WritePoll(data, true, 0);
+    writer.writePoll(data, true, 0);
 
     // Row 0, the home padding row, the team-foul step.
     EXPECT_EQ(port.connectCalls, 3);
@@ -197,10 +196,10 @@ TEST_F(BoardOutput, TriesThePortAgainForEveryLineWhileItCannotBeOpened) {
 
 TEST_F(BoardOutput, DropsPlayerLinesButEndsThePollAtTheTeamFoulsWhenNoPortIsChosen) {
     portChosen = false;
-    AddTeam("HOM", 14, true);
-    AddTeam("GST", 14, false);
+    addTeam("HOM", 14, true);
+    addTeam("GST", 14, false);
 
-    EXPECT_THROW(writer.WritePoll(data, true, 0), std::runtime_error);
+    EXPECT_THROW(writer.writePoll(data, true, 0), std::runtime_error);
 
     EXPECT_EQ(selections, 14 + 1);
     EXPECT_EQ(port.connectCalls, 0);

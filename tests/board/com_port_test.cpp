@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 
 #include "board/com_port.h"
-#include "support/pty.h"
-#include "visible_bytes.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/board_pseudo_terminal.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -16,19 +17,19 @@ namespace {
 class ComPortOnPty : public ::testing::Test {
 protected:
     ComPortOnPty() {
-        PointLinkAt(board->DevicePath());
-        port.SetPresentPorts({{QStringLiteral("COM1"), link}});
-        port.SelectPortNumber(1);
+        pointLinkAt(board->devicePath());
+        port.setPresentPorts({{QStringLiteral("COM1"), link}});
+        port.selectPortNumber(1);
     }
 
-    void PointLinkAt(const QString& device) {
+    void pointLinkAt(const QString& device) {
         QFile::remove(link);
         QFile::link(device, link);
     }
 
     QTemporaryDir dir;
     QString link = dir.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<PseudoTerminal> board = std::make_unique<PseudoTerminal>();
+    std::unique_ptr<BoardPseudoTerminal> board = std::make_unique<BoardPseudoTerminal>();
     ComPort port;
 };
 
@@ -38,7 +39,7 @@ TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettingsAndWritesEveryByteUnchanged) 
     ASSERT_TRUE(port.Connect());
     ASSERT_TRUE(port.Connected());
 
-    const termios settings = board->LineSettings();
+    const termios settings = board->lineSettings();
     EXPECT_EQ(cfgetospeed(&settings), speed_t(B9600));
     EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
@@ -48,7 +49,7 @@ TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettingsAndWritesEveryByteUnchanged) 
     for (int value = 0; value < 256; ++value)
         everyByte.append(static_cast<char>(value));
     port.SendString(everyByte);
-    EXPECT_EQ(VisibleBytes(board->TakeBytes(256)), VisibleBytes(everyByte));
+    EXPECT_EQ(visibleBytes(board->readBytes(256, 5000)), visibleBytes(everyByte));
 }
 
 TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
@@ -67,40 +68,39 @@ TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
 }
 
 TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
-    PseudoTerminal other;
-    port.SetPresentPorts(
-        {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.DevicePath()}});
+    BoardPseudoTerminal other;
+    port.setPresentPorts(
+        {{QStringLiteral("COM1"), link}, {QStringLiteral("COM2"), other.devicePath()}});
     ASSERT_TRUE(port.Connect());
 
-    port.SelectPortNumber(2);
+    port.selectPortNumber(2);
     port.SendString("x");
 
-    EXPECT_EQ(board->TakeBytes(1), QByteArray("x"));
-    EXPECT_EQ(port.DevicePath(), link);
+    EXPECT_EQ(board->readBytes(1, 5000), QByteArray("x"));
+    EXPECT_EQ(port.devicePath(), link);
 }
 
 // Asked directly: the next poll finds the device gone even when the event loop has not
 // turned since, and no line waits for a give-up on it.
 TEST_F(ComPortOnPty, NoticesAVanishedDeviceAtOnceAndReopensItsReplacementOnDemand) {
     ASSERT_TRUE(port.Connect());
-    board->Close();
+    board.reset(); // the device is gone
     QFile::remove(link); // gone with the device, as a by-id link is
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.SendString("lost\r"));
     EXPECT_FALSE(port.Connect()); // nothing behind the link yet
 
-    board = std::make_unique<PseudoTerminal>();
-    PointLinkAt(board->DevicePath());
+    board = std::make_unique<BoardPseudoTerminal>();
+    pointLinkAt(board->devicePath());
     ASSERT_TRUE(port.Connect());
     EXPECT_TRUE(port.SendString("back\r"));
-    EXPECT_EQ(board->TakeBytes(5), QByteArray("back\r"));
+    EXPECT_EQ(board->readBytes(5, 5000), QByteArray("back\r"));
 }
 
 // A device that stopped taking bytes costs one give-up time; the lines after it, while it
 // still has no room, are given up at once instead of half a second each.
 TEST_F(ComPortOnPty, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
-    ASSERT_TRUE(port.Connect());
-    board->StopReading();
+    ASSERT_TRUE(port.Connect()); // and the board reads nothing until told
 
     QElapsedTimer clock;
     clock.start();
@@ -113,8 +113,7 @@ TEST_F(ComPortOnPty, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnce
     EXPECT_LT(secondLine, 500) << "no second wait for the give-up time";
     EXPECT_TRUE(port.Connected());
 
-    board->ResumeReading();
-    board->TakeAll();
+    board->readUntilQuiet(100, 10000); // the board reads again: everything that waited
     EXPECT_TRUE(port.SendString("again\r"));
-    EXPECT_EQ(board->TakeBytes(6), QByteArray("again\r"));
+    EXPECT_EQ(board->readBytes(6, 5000), QByteArray("again\r"));
 }

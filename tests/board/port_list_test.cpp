@@ -5,45 +5,32 @@
 #include <QTemporaryDir>
 
 #include "board/port_list.h"
-#include "support/pty.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 
-namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const char* name, const QString& text) {
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text.toUtf8());
-    return path;
-}
-
-} // namespace
-
-TEST(PortList, OffersThePortsSectionsExistingDevicesUnderTheirKeysInKeyOrder) {
+TEST(PortList, OffersTheConfiguredPortsThatAreDevicesUnderTheirComNamesInOrder) {
     QTemporaryDir dir;
-    PseudoTerminal board;
-    const QString regularFile = WriteFile(dir, "not-a-device", QStringLiteral("x"));
-    const QString settings =
-        WriteFile(dir, "Lisquor.ini",
-                  QStringLiteral("[connections]\ncom=0\n[Ports]\ncom3=%1\nCOM1=/dev/null\n"
-                                 "COM2=/nonexistent/ttyUSB0\nCOM4=%2\nCOM17=/dev/null\n")
-                      .arg(board.DevicePath(), regularFile));
+    BoardPseudoTerminal board;
+    const QString regularFile = dir.filePath(QStringLiteral("not-a-device"));
+    QFile file(regularFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList configured{QStringLiteral("/dev/null"),
+                                 QStringLiteral("/nonexistent/ttyUSB0"),
+                                 board.devicePath(),
+                                 regularFile,
+                                 {}};
 
     const std::vector<PortEntry> expected{{QStringLiteral("COM1"), QStringLiteral("/dev/null")},
-                                          {QStringLiteral("COM3"), board.DevicePath()}};
-    EXPECT_EQ(ListPresentPorts(settings), expected);
+                                          {QStringLiteral("COM3"), board.devicePath()}};
+    EXPECT_EQ(listPresentPorts(configured), expected);
 }
 
-TEST(PortList, NamesTheSystemsSerialDevicesComOneComTwoInTheirOrderWithoutAPortsSection) {
-    QTemporaryDir dir;
-    const QString settings =
-        WriteFile(dir, "Lisquor.ini", QStringLiteral("[connections]\ncom=0\n"));
-
+TEST(PortList, NamesTheSystemsSerialDevicesComOneComTwoInTheirOrderWithoutConfiguredPorts) {
     std::vector<PortEntry> expected;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         expected.push_back(
             {QStringLiteral("COM%1").arg(expected.size() + 1), info.systemLocation()});
-    EXPECT_EQ(ListPresentPorts(settings), expected);
+    EXPECT_EQ(listPresentPorts(std::nullopt), expected);
 }
 
 TEST(PortList, AcceptsExactlyComOneToComSixteenAsPortNumbers) {
@@ -62,6 +49,6 @@ TEST(PortList, AcceptsExactlyComOneToComSixteenAsPortNumbers) {
                  {"/dev/ttyS0", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ComPortNumber(QString::fromUtf8(c.text)), c.number);
+        EXPECT_EQ(comPortNumber(QString::fromUtf8(c.text)), c.number);
     }
 }

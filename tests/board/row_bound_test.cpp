@@ -5,7 +5,8 @@
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
 #include "scripted_replies.h"
-#include "visible_bytes.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ TEST(RowBound, KeepsTheListAtTheRepliesRowsPlusOnePaddingOverALongGame) {
     TXMLData data;
     std::size_t longest = 0;
     for (int tick = 0; tick < 10000; ++tick) {
-        const ReplyOutcome outcome = ApplyReply(
-            data, GameReply(QStringLiteral("HOM"), 12, QStringLiteral("GST"), 12, tick), {});
+        const ReplyOutcome outcome =
+            ApplyReply(data, gameReply(QStringLiteral("HOM"), 12, QStringLiteral("GST"), 12, tick));
         ASSERT_TRUE(outcome.proceed);
-        writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
+        writer.writePoll(data, outcome.TeamFoulsChanged, 0);
         longest = std::max(longest, data.Player.size());
     }
     EXPECT_EQ(longest, 12u + 12u + 2u + 2u);
@@ -66,17 +67,17 @@ TEST(RowBound, WritesTheSameBytesAsAListThatKeepsUnfilledRows) {
     for (int round = 0; round < 3; ++round) {
         for (const Poll& poll : polls) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", tick " << tick);
-            const QString reply = GameReply(QString::fromUtf8(poll.homeCode), poll.homePlayers,
+            const QString reply = gameReply(QString::fromUtf8(poll.homeCode), poll.homePlayers,
                                             QString::fromUtf8(poll.guestCode), poll.guestPlayers,
                                             tick++, poll.strayPlayers);
-            const ReplyOutcome boundedOutcome = ApplyReply(boundedData, reply, {});
-            const ReplyOutcome keepingOutcome = ApplyReply(keepingData, reply, {});
-            bounded.WritePoll(boundedData, boundedOutcome.TeamFoulsChanged, 1);
-            PadTeams(keepingData);
-            keeping.WritePlayerLines(keepingData, 1);
+            const ReplyOutcome boundedOutcome = ApplyReply(boundedData, reply);
+            const ReplyOutcome keepingOutcome = ApplyReply(keepingData, reply);
+            bounded.writePoll(boundedData, boundedOutcome.TeamFoulsChanged, 1);
+            padTeams(keepingData);
+            keeping.writePlayerLines(keepingData, 1);
             if (keepingOutcome.TeamFoulsChanged)
-                keeping.WriteTeamFoulLines(keepingData);
-            ASSERT_EQ(VisibleBytes(boundedPort.written), VisibleBytes(keepingPort.written));
+                keeping.writeTeamFoulLines(keepingData);
+            ASSERT_EQ(visibleBytes(boundedPort.written), visibleBytes(keepingPort.written));
             boundedPort.written.clear();
             keepingPort.written.clear();
         }

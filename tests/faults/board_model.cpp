@@ -1,65 +1,42 @@
 #include "board_model.h"
 
-#include <cstdio>
-
 namespace {
 
-constexpr char esc = '\x1b';
-constexpr char cr = '\r';
-constexpr std::size_t nameBytes = 13;
-constexpr std::size_t rowBytes = 2;
-
-// A player line ends with the board row, the 13-byte name and CR, whatever the widths of
-// the numbers before them; a team-foul line is addressed by its command letter alone.
-std::string placeOf(const std::string& line) {
-    const char command = line.size() > 1 ? line[1] : '?';
-    if ((command == '`' || command == 'a') && line.size() >= 4 + rowBytes + nameBytes + 1)
-        return std::string(1, command) + line.substr(line.size() - 1 - nameBytes - rowBytes, 2);
-    if (command == 'b' || command == 'c')
-        return std::string(1, command);
-    return "unknown " + line;
-}
-
-std::string visible(const std::string& line) {
-    std::string text;
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == esc) {
-            text += "<ESC>";
-        } else if (c == cr) {
-            text += "<CR>";
-        } else if (byte < 0x20 || byte > 0x7E) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", byte);
-            text += hex;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
+constexpr BoardSide sides[] = {BoardSide::Home, BoardSide::Guest};
 
 } // namespace
 
-void BoardModel::Feed(const QByteArray& bytes) {
-    for (const char c : bytes) {
-        if (c == esc)
-            pending_.assign(1, esc); // whatever was pending never got its CR
-        else if (!pending_.empty())
-            pending_ += c;
-        if (c == cr && !pending_.empty()) {
-            take(pending_);
-            pending_.clear();
-        }
+std::size_t BoardModel::size() const {
+    std::size_t shown = 0;
+    for (const BoardSide side : sides) {
+        const TeamBoard& team = feed_.board().team(side);
+        for (const BoardRow& row : team.rows)
+            shown += row.written ? 1 : 0;
+        shown += team.teamFouls ? 1 : 0;
     }
+    return shown;
 }
 
-void BoardModel::take(const std::string& line) {
-    shown_[placeOf(line)] = line;
+bool BoardModel::operator==(const BoardModel& other) const {
+    for (const BoardSide side : sides) {
+        const TeamBoard& mine = feed_.board().team(side);
+        const TeamBoard& theirs = other.feed_.board().team(side);
+        if (mine.rows != theirs.rows || mine.teamFouls != theirs.teamFouls)
+            return false;
+    }
+    return true;
 }
 
 void PrintTo(const BoardModel& board, std::ostream* os) {
-    *os << board.shown_.size() << " places shown";
-    for (const auto& [place, line] : board.shown_)
-        *os << "\n  " << visible(line);
+    *os << board.size() << " rows and counters shown";
+    for (const BoardSide side : sides) {
+        const TeamBoard& team = board.feed_.board().team(side);
+        const char* name = side == BoardSide::Home ? "home" : "guest";
+        for (std::size_t row = 0; row < team.rows.size(); ++row) {
+            *os << "\n  " << name << " row " << row << ": ";
+            PrintTo(team.rows[row], os);
+        }
+        *os << "\n  " << name << " team fouls: "
+            << (team.teamFouls ? std::to_string(*team.teamFouls) : std::string("(never written)"));
+    }
 }

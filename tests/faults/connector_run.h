@@ -14,17 +14,17 @@
 #include "app/tfr_main.h"
 #include "board_model.h"
 #include "support/fake_stats_server.h"
-#include "support/pty.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 
 /// Added to a specified wait wherever a test bounds how long a handler took: room for the
 /// sanitizers and a loaded machine, still far below what a hang would cost.
 constexpr qint64 handlerSlackMs = 3000;
 
 /// The data requests the server has received so far.
-int DataRequests(const FakeStatsServer& server);
+int dataRequests(const FakeStatsServer& server);
 
-/// The connector as it runs in a live game: the real main window, a fake statistics server
-/// on loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
+/// The connector as it runs in a live game: the real main window, the simulator's server on
+/// loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
 /// timer handlers themselves (Tick), so nothing waits for a real interval.
 class ConnectorRun : public ::testing::Test {
 public:
@@ -32,38 +32,41 @@ public:
     ~ConnectorRun() override;
 
     /// Lisquor.ini (in the test's folder unless told) with the board as the only port.
-    QString WriteSettings(const QByteArray& extra = {}, const QString& path = {});
+    QString writeSettings(const QByteArray& extra = {}, const QString& path = {});
     /// Creates the main window with the given settings file.
-    void OpenWindow(const QString& settingsPath);
+    void openWindow(const QString& settingsPath);
     /// Connects to the server with auto-connect checked, as the operator would.
     void Connect();
-    /// Opens the window on WriteSettings() and connects.
-    void StartConnected();
+    /// Opens the window on writeSettings() and connects.
+    void startConnected();
 
     /// Serves the moment of the game that the server gives out from now on.
-    void ServeMoment(int tick);
+    void serveMoment(int tick);
     /// Runs the handler of each timer that is running, as its interval would, and returns
     /// how long the longest one took in milliseconds.
-    qint64 Tick();
+    qint64 tickTimers();
     /// Ticks until the link is up again (at most `attempts` reconnects), then polls `polls`
     /// times more.
-    void Recover(int attempts = 3, int polls = 3);
+    void recover(int attempts = 3, int polls = 3);
 
     /// The board as it stands after everything it received so far.
-    const BoardModel& Board();
+    const BoardModel& shownBoard();
     /// The board a fresh start would show now: what the operator's refresh writes.
-    BoardModel BoardAfterRefresh();
+    BoardModel boardAfterRefresh();
 
     /// The scoreboard's device vanishes; a new one, blank, appears behind the same path later.
-    void UnplugBoard();
-    void PlugInNewBoard();
+    void unplugBoard();
+    void plugInNewBoard();
     /// The scoreboard stops taking bytes and its buffer is full, as a stalled board leaves it.
-    void StallBoard();
+    /// The board reads nothing until the test reads it.
+    void stallBoard();
+    /// Everything the board's device has received and nobody has read yet.
+    QByteArray takeBoardBytes();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;
     QString boardPath = folder.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<PseudoTerminal> board;
+    std::unique_ptr<BoardPseudoTerminal> board;
     std::unique_ptr<FakeStatsServer> server = std::make_unique<FakeStatsServer>();
     int playersPerTeam = 12;
     QStringList errors;

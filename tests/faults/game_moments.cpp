@@ -29,7 +29,7 @@ QString partials(const QString& name, const QString& team, int players, int tick
 
 } // namespace
 
-QString GameMoment(int tick, int homePlayers, int guestPlayers) {
+QString gameMoment(int tick, int homePlayers, int guestPlayers) {
     const int everyone = homePlayers + guestPlayers;
     // Player j (home first) has scored once per round of ticks, plus once in this round
     // when its turn has come.

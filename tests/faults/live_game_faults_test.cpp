@@ -14,6 +14,7 @@
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
+#include "support/fake_stats_server.h"
 
 namespace {
 
@@ -48,37 +49,38 @@ public:
 };
 
 // The server answers every data request with this reply, the other messages as usual.
-void AnswerPollsWith(ConnectorRun& run, const FakeReply& reply) {
+void answerPollsWith(ConnectorRun& run, const PlannedReply& reply) {
     run.server->setScript([reply](const QString& message, int) {
-        if (message == ServerMessages::Data)
+        if (message == ServerMessages::data)
             return reply;
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        return PlannedReply{encodeFrame("<ok/>")};
     });
 }
 
-void AnswerAsUsual(ConnectorRun& run) {
+void answerAsUsual(ConnectorRun& run) {
     run.server->setScript({});
 }
 
-QByteArray RawFrame(const QByteArray& utf8) {
-    return EncodeFrameBody(utf8) + "#\r\n";
+QByteArray textFrame(const QString& text) {
+    return encodeFrame(text.toUtf8());
 }
 
-QString WithPointsNotANumber(QString document, const QString& playerCode) {
+QString withPointsNotANumber(QString document, const QString& playerCode) {
     const qsizetype player = document.indexOf(QStringLiteral("<PLYRCD>") + playerCode);
     const qsizetype from = document.indexOf(QStringLiteral("<PNTS>"), player) + 6;
     const qsizetype to = document.indexOf(QStringLiteral("</PNTS>"), from);
     return document.replace(from, to - from, QString::fromUtf8("zwölf"));
 }
 
-QString WithRoot(QString document, const QString& root) {
+QString withRoot(QString document, const QString& root) {
     return document.replace(QStringLiteral("dsTV>"), root + u'>');
 }
 
-void WaitUntilTheLinkIsGone(ConnectorRun& run) {
+void waitUntilTheLinkIsGone(ConnectorRun& run) {
     // The server closes in its own thread; a poll must not race it. No event loop here: it
-    // would run the window's real timers.
-    WaitUntilLinkClosed(run.window->TCP, 5000);
+    // would run the window's real timers. A connection test notices the close and shuts the
+    // link, as the next tick's would.
+    ASSERT_TRUE(waitUntil([&] { return !run.window->TCP->Connected(); }, 5000));
 }
 
 const LiveGameFault faults[] = {
@@ -86,8 +88,8 @@ const LiveGameFault faults[] = {
      .strike =
          [](ConnectorRun& run) {
              run.server->dropConnection();
-             WaitUntilTheLinkIsGone(run);
-             run.window->Edit_Port->setText(QString::number(ClosedLoopbackPort()));
+             waitUntilTheLinkIsGone(run);
+             run.window->Edit_Port->setText(QString::number(closedLoopbackPort()));
          },
      .clear =
          [](ConnectorRun& run) {
@@ -99,83 +101,82 @@ const LiveGameFault faults[] = {
          [](ConnectorRun& run) {
              run.server->setCloseOnAccept(true);
              run.server->dropConnection();
-             WaitUntilTheLinkIsGone(run);
+             waitUntilTheLinkIsGone(run);
          },
      .clear = [](ConnectorRun& run) { run.server->setCloseOnAccept(false); },
      .ticks = 2},
     {.name = "ServerNeverAnswers",
-     .strike = [](ConnectorRun& run) { AnswerPollsWith(run, FakeReply{}); },
-     .clear = AnswerAsUsual,
+     .strike = [](ConnectorRun& run) { answerPollsWith(run, PlannedReply{}); },
+     .clear = answerAsUsual,
      .minHandlerMs = 900},
     {.name = "ServerAnswersLate",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run,
-                             {.bytes = FakeStatsServer::Frame(GameMoment(2)), .delayMs = 1500});
+             answerPollsWith(run, {.bytes = textFrame(gameMoment(2)), .delayMs = 1500});
          },
-     .clear = AnswerAsUsual,
+     .clear = answerAsUsual,
      .minHandlerMs = 900},
     {.name = "ServerTricklesTheReplyOverSeconds",
      .strike =
          [](ConnectorRun& run) {
-             const QByteArray frame = FakeStatsServer::Frame(GameMoment(2));
-             AnswerPollsWith(run, {.bytes = frame,
-                                   .chunkSize = static_cast<int>(frame.size() / 8 + 1),
-                                   .chunkDelayMs = 400});
+             const QByteArray frame = textFrame(gameMoment(2));
+             answerPollsWith(run, {.bytes = frame,
+                                   .pieceBytes = static_cast<int>(frame.size() / 8 + 1),
+                                   .pauseMs = 400});
          },
-     .clear = AnswerAsUsual,
+     .clear = answerAsUsual,
      .longestWaitMs = 8 * 400,
      .minHandlerMs = 7 * 400,
      .boardWaits = false},
     {.name = "ServerSendsMoreThanTheReplyLimit",
      .strike =
-         [](ConnectorRun& run) { AnswerPollsWith(run, {.bytes = QByteArray(99999999 + 1, 'A')}); },
+         [](ConnectorRun& run) { answerPollsWith(run, {.bytes = QByteArray(99999999 + 1, 'A')}); },
      // The connector closes a connection whose reply overran the limit; the next tick
      // finds the link down and a new connection gets past the surplus.
-     .clear = AnswerAsUsual,
+     .clear = answerAsUsual,
      .ticks = 2,
      .longestWaitMs = 5000},
     {.name = "ServerSendsInvalidBase64",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = "%%%% <dsTV> ~~~~ \xC3\xA4\xC3\xB6 ////#\r\n"});
+             answerPollsWith(run, {.bytes = "%%%% <dsTV> ~~~~ \xC3\xA4\xC3\xB6 ////#\r\n"});
          },
-     .clear = AnswerAsUsual},
+     .clear = answerAsUsual},
     {.name = "ServerSendsInvalidUtf8",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = RawFrame(GameMoment(2).toUtf8().replace(
+             answerPollsWith(run, {.bytes = encodeFrame(gameMoment(2).toUtf8().replace(
                                        "Kr\xC3\xA4herwald", "Kr\xE4herwald"))});
          },
-     .clear = AnswerAsUsual},
+     .clear = answerAsUsual},
     {.name = "ServerSendsTextThatIsNotXml",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
-                                       QStringLiteral("Spielstand folgt & <gleich"))});
+             answerPollsWith(run,
+                             {.bytes = textFrame(QStringLiteral("Spielstand folgt & <gleich"))});
          },
-     .clear = AnswerAsUsual},
+     .clear = answerAsUsual},
     {.name = "ServerSendsADocumentWithAnotherRoot",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(
-                                       WithRoot(GameMoment(2), QStringLiteral("DSTV")))});
+             answerPollsWith(run,
+                             {.bytes = textFrame(withRoot(gameMoment(2), QStringLiteral("DSTV")))});
          },
-     .clear = AnswerAsUsual},
+     .clear = answerAsUsual},
     {.name = "ServerSendsPointsThatAreNotANumber",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(WithPointsNotANumber(
-                                       GameMoment(2), QStringLiteral("OES03")))});
+             answerPollsWith(run, {.bytes = textFrame(withPointsNotANumber(
+                                       gameMoment(2), QStringLiteral("OES03")))});
          },
-     .clear = AnswerAsUsual},
+     .clear = answerAsUsual},
     {.name = "ServerClosesMidReply",
      .strike =
          [](ConnectorRun& run) {
-             AnswerPollsWith(run, {.bytes = FakeStatsServer::Frame(GameMoment(2)).left(300),
-                                   .closeAfter = true});
+             answerPollsWith(run,
+                             {.bytes = textFrame(gameMoment(2)).left(300), .closeAfter = true});
          },
-     .clear = AnswerAsUsual,
+     .clear = answerAsUsual,
      .ticks = 2},
     {.name = "ServerRestartsMidGame",
      .strike = [](ConnectorRun& run) { run.server.reset(); },
@@ -186,8 +187,8 @@ const LiveGameFault faults[] = {
          },
      .ticks = 2},
     {.name = "BoardIsUnpluggedAndPluggedInAgain",
-     .strike = [](ConnectorRun& run) { run.UnplugBoard(); },
-     .clear = [](ConnectorRun& run) { run.PlugInNewBoard(); },
+     .strike = [](ConnectorRun& run) { run.unplugBoard(); },
+     .clear = [](ConnectorRun& run) { run.plugInNewBoard(); },
      .ticks = 2},
     {.name = "BoardPortIsHeldByAnotherProgram",
      .strike =
@@ -200,12 +201,9 @@ const LiveGameFault faults[] = {
      .strikesBeforeTheFirstPoll = true},
     // Full teams and a tick in which one player scores: the poll writes a single line.
     {.name = "BoardStopsReading",
-     .strike = [](ConnectorRun& run) { run.StallBoard(); },
-     .clear =
-         [](ConnectorRun& run) {
-             run.board->ResumeReading();
-             run.board->TakeAll(); // the filler, read off before the next poll
-         },
+     .strike = [](ConnectorRun& run) { run.stallBoard(); },
+     // The filler is read off before the next poll; the board is rewritten whole.
+     .clear = [](ConnectorRun& run) { run.takeBoardBytes(); },
      .longestWaitMs = 500,
      .minHandlerMs = 450,
      .playersPerTeam = 14},
@@ -228,30 +226,30 @@ const LiveGameFault faults[] = {
 TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     const LiveGameFault& fault = GetParam();
     playersPerTeam = fault.playersPerTeam;
-    ServeMoment(1);
-    StartConnected();
+    serveMoment(1);
+    startConnected();
     if (!fault.strikesBeforeTheFirstPoll)
-        Tick();
-    const BoardModel before = Board();
+        tickTimers();
+    const BoardModel before = shownBoard();
 
-    ServeMoment(2);
+    serveMoment(2);
     fault.strike(*this);
     for (int tick = 0; tick < fault.ticks; ++tick) {
-        const qint64 ms = Tick();
+        const qint64 ms = tickTimers();
         EXPECT_LE(ms, fault.longestWaitMs + handlerSlackMs)
             << "tick " << tick << " during the fault";
         EXPECT_GE(ms, fault.minHandlerMs) << "tick " << tick << " during the fault";
     }
     if (fault.boardWaits) {
-        EXPECT_EQ(Board(), before) << "the board changed while the fault lasted";
+        EXPECT_EQ(shownBoard(), before) << "the board changed while the fault lasted";
     }
 
     fault.clear(*this);
-    ServeMoment(3);
-    Recover();
-    const BoardModel recovered = Board();
+    serveMoment(3);
+    recover();
+    const BoardModel recovered = shownBoard();
     EXPECT_EQ(recovered.size(), 2u * 14u + 2u);
-    EXPECT_EQ(recovered, BoardAfterRefresh());
+    EXPECT_EQ(recovered, boardAfterRefresh());
 }
 
 INSTANTIATE_TEST_SUITE_P(, LiveGameFaults, ::testing::ValuesIn(faults),

@@ -28,16 +28,16 @@ TEST(LongGame, KeepsTheRowListAtTwoFullTeamsWhilePlayersComeAndGoOverALongGame) 
     // hold every pairing, each reply differing from the one before.
     std::vector<QString> moments;
     for (int tick = 1; tick <= 539; ++tick)
-        moments.push_back(GameMoment(tick, 8 + (tick / 7) % 7, 14 - (tick / 11) % 7));
+        moments.push_back(gameMoment(tick, 8 + (tick / 7) % 7, 14 - (tick / 11) % 7));
 
     DiscardingPort port;
     BoardWriter writer(port, [] {});
     TXMLData data;
     for (int poll = 0; poll < polls; ++poll) {
         const ReplyOutcome outcome =
-            ApplyReply(data, moments[static_cast<std::size_t>(poll) % moments.size()], {});
+            ApplyReply(data, moments[static_cast<std::size_t>(poll) % moments.size()]);
         ASSERT_TRUE(outcome.proceed);
-        writer.WritePoll(data, outcome.TeamFoulsChanged, 0);
+        writer.writePoll(data, outcome.TeamFoulsChanged, 0);
         ASSERT_LE(data.Player.size(), 2u * 14u) << "after poll " << poll;
     }
 }

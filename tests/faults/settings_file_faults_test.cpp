@@ -16,7 +16,7 @@
 namespace {
 
 // Bytes of every value, line ends and NULs among them, the same at every run.
-QByteArray Garbage(qsizetype size, unsigned seed) {
+QByteArray garbage(qsizetype size, unsigned seed) {
     std::mt19937 random(seed);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& byte : bytes)
@@ -52,19 +52,19 @@ const SettingsFileFault settingsFaults[] = {
          [](SettingsFileFaults& run) {
              const QString folder = run.folder.filePath(QStringLiteral("readonly"));
              ASSERT_TRUE(QDir().mkdir(folder));
-             run.settingsPath = run.WriteSettings({}, folder + QStringLiteral("/Lisquor.ini"));
+             run.settingsPath = run.writeSettings({}, folder + QStringLiteral("/Lisquor.ini"));
              run.readOnly = std::make_unique<ReadOnlyFolder>(folder);
-             if (!run.readOnly->RefusesNewFiles())
+             if (!run.readOnly->refusesNewFiles())
                  GTEST_SKIP() << "this file system lets root write into any folder";
          },
      .writeFails = true},
     {.name = "Damaged",
      .prepare =
          [](SettingsFileFaults& run) {
-             run.settingsPath = run.WriteSettings(
-                 Garbage(64 * 1024, 7) +
+             run.settingsPath = run.writeSettings(
+                 garbage(64 * 1024, 7) +
                  "\n[connections]\ninterval=99999999999\nxml=yes\n[settings\nnames=\x80\x81\n" +
-                 Garbage(64 * 1024, 8));
+                 garbage(64 * 1024, 8));
          }},
     {.name = "Huge",
      .prepare =
@@ -72,7 +72,7 @@ const SettingsFileFault settingsFaults[] = {
              QByteArray history = "[history]\n";
              for (int poll = 0; poll < 25000; ++poll)
                  history += "poll" + QByteArray::number(poll) + "=Spielstand 61:58, Viertel 3\n";
-             run.settingsPath = run.WriteSettings(history);
+             run.settingsPath = run.writeSettings(history);
          }},
 };
 
@@ -90,14 +90,14 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
 
     QElapsedTimer clock;
     clock.start();
-    OpenWindow(settingsPath);
+    openWindow(settingsPath);
     const qint64 startMs = clock.elapsed();
     Connect();
-    ServeMoment(1);
-    Tick();
-    const BoardModel firstPoll = Board();
+    serveMoment(1);
+    tickTimers();
+    const BoardModel firstPoll = shownBoard();
     EXPECT_EQ(firstPoll.size(), 2u * 14u + 2u);
-    EXPECT_EQ(firstPoll, BoardAfterRefresh());
+    EXPECT_EQ(firstPoll, boardAfterRefresh());
 
     clock.restart();
     window->close();
@@ -109,7 +109,7 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
     RecordProperty("start_ms", static_cast<int>(startMs));
     RecordProperty("close_ms", static_cast<int>(closeMs));
 
-    OpenWindow(settingsPath);
+    openWindow(settingsPath);
     if (fault.writeFails) {
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.front().contains(QStringLiteral("Lisquor.ini")))

@@ -19,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString reply =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        // Saving stays off: the fuzzer must not write files.
-        const ReplyOutcome outcome = ApplyReply(snapshot, reply, ReplySaving{});
+        const ReplyOutcome outcome = ApplyReply(snapshot, reply);
         if (outcome.proceed)
-            writer.WritePoll(snapshot, outcome.TeamFoulsChanged,
+            writer.writePoll(snapshot, outcome.TeamFoulsChanged,
                              static_cast<std::int32_t>(size % 8));
     } catch (const ConversionError&) {
         // A PNTS or CM value that is not a number ends the poll; the snapshot keeps the rest.

@@ -29,7 +29,7 @@ bool isPlainName(const QString& name, QStringView forbidden) {
 }
 
 bool isPlainValue(const QString& value) {
-    if (value.size() > MaxIniValueLength || value.contains(u'\r') || value.contains(u'\n'))
+    if (value.size() > maxIniValueLength || value.contains(u'\r') || value.contains(u'\n'))
         return false;
     if (!value.isEmpty() && (value.front() <= u' ' || value.back() <= u' '))
         return false;
@@ -49,20 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<QByteArray> parts = input.split('\0');
     const QByteArray& text = parts.front();
 
-    for (const IniLine& line : ParseIniLines(text)) {
+    for (const IniLine& line : parseIniLines(text)) {
         if (line.begin > line.end || line.end > line.next || line.next > text.size())
             std::abort();
     }
     for (const char* key : {"hub", "port", "com"})
-        FindIniValue(text, u"connections", QString::fromLatin1(key));
-    HasIniSection(text, u"dialog");
+        findIniValue(text, u"connections", QString::fromLatin1(key));
+    hasIniSection(text, u"dialog");
 
     const QString section = partOr(parts, 1, "connections");
     const QString key = partOr(parts, 2, "hub");
     const QString value = partOr(parts, 3, "127.0.0.1");
-    const QByteArray changed = SetIniValue(text, section, key, value);
+    const QByteArray changed = setIniValue(text, section, key, value);
     if (isPlainName(section, u"]") && isPlainName(key, u"=") && isPlainValue(value) &&
-        FindIniValue(changed, section, key) != value)
+        findIniValue(changed, section, key) != value)
         std::abort();
     return 0;
 }

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString text;
     try {
-        text = DecodeReply(body);
+        text = decodeReply(body);
     } catch (const ReplyDecodingError&) {
         return 0;
     }
-    if (DecodeReply(EncodeFrameBody(text.toUtf8())) != text)
+    if (decodeReply(encodeFrameBody(text.toUtf8())) != text)
         std::abort();
     return 0;
 }

@@ -6,14 +6,14 @@
 #include <QDir>
 #include <QFile>
 
-QString FixtureReply(const char* fileName) {
+QString fixtureReply(const char* fileName) {
     QFile file(QDir(QStringLiteral(GAME_FIXTURES_DIR)).filePath(QString::fromUtf8(fileName)));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("missing fixture ") + fileName);
     return QString::fromUtf8(file.readAll());
 }
 
-TPlayer PlayerRow(const char* name, const char* code, const char* nr, int fouls, int score,
+TPlayer playerRow(const char* name, const char* code, const char* nr, int fouls, int score,
                   unsigned marks) {
     return TPlayer{.Name = QString::fromUtf8(name),
                    .Code = QString::fromUtf8(code),
@@ -25,7 +25,7 @@ TPlayer PlayerRow(const char* name, const char* code, const char* nr, int fouls,
                    .Found = (marks & MarkFound) != 0};
 }
 
-TXMLData GameSnapshot() {
+TXMLData gameSnapshot() {
     const unsigned fresh = MarkChanged | MarkFound;
     return TXMLData{
         .TeamHomeName = QStringLiteral("Alba Nord"),
@@ -36,20 +36,16 @@ TXMLData GameSnapshot() {
         .TeamGuestCode = QStringLiteral("BAE"),
         .TeamGuestScore = 36,
         .TeamGuestFouls = 1,
-        .Player = {PlayerRow("Mustermann, Max", "ALB", "4", 2, 12, fresh | MarkActive),
-                   PlayerRow("Özil, Ömer", "ALB", "7", 1, 9, fresh | MarkActive),
-                   PlayerRow("Weiß, Jörg", "BAE", "10", 0, 0, fresh),
-                   PlayerRow("Schulz, Tom", "BAE", "15", 3, 20, fresh | MarkActive)},
+        .Player = {playerRow("Mustermann, Max", "ALB", "4", 2, 12, fresh | MarkActive),
+                   playerRow("Özil, Ömer", "ALB", "7", 1, 9, fresh | MarkActive),
+                   playerRow("Weiß, Jörg", "BAE", "10", 0, 0, fresh),
+                   playerRow("Schulz, Tom", "BAE", "15", 3, 20, fresh | MarkActive)},
     };
 }
 
-void ClearSentMarks(TXMLData& data) {
+void clearSentMarks(TXMLData& data) {
     for (TPlayer& row : data.Player) {
         if (!row.Code.isEmpty())
             row.Changed = false;
     }
-}
-
-ReplyOutcome ApplyUnsaved(TXMLData& data, const QString& reply) {
-    return ApplyReply(data, reply, ReplySaving{});
 }

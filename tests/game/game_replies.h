@@ -8,17 +8,14 @@
 enum RowMarks : unsigned { NoMarks = 0, MarkActive = 1, MarkChanged = 2, MarkFound = 4 };
 
 /// The text of a reply kept under tests/game/fixtures.
-QString FixtureReply(const char* fileName);
+QString fixtureReply(const char* fileName);
 
 /// A snapshot row with its marks given as RowMarks flags.
-TPlayer PlayerRow(const char* name, const char* code, const char* nr, int fouls, int score,
+TPlayer playerRow(const char* name, const char* code, const char* nr, int fouls, int score,
                   unsigned marks);
 
 /// What game.xml makes of an empty snapshot.
-TXMLData GameSnapshot();
+TXMLData gameSnapshot();
 
 /// What the board does between two polls: every row it sends loses its Changed mark.
-void ClearSentMarks(TXMLData& data);
-
-/// Applies a reply without keeping a copy on disk.
-ReplyOutcome ApplyUnsaved(TXMLData& data, const QString& reply);
+void clearSentMarks(TXMLData& data);

@@ -29,7 +29,7 @@ TEST(OnCourtSplitting, CommaTextIsCutIntoTheItemsTheServerMeant) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.value)), c.items);
+        EXPECT_EQ(splitCommaText(QString::fromUtf8(c.value)), c.items);
     }
 }
 

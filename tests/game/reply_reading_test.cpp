@@ -96,48 +96,48 @@ TEST(ReplyReading, EachRuleReadsItsValueFromOneReply) {
         {"points on an indented line of their own are a number",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>\n      14\n    </PNTS>"
                         "<CM>$2</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 2, 14, fresh))},
+         lonePlayer(playerRow("", "", "", 2, 14, fresh))},
         {"the first of two points values counts",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>3</PNTS><CM>1</CM><PNTS>x</PNTS>"
                         "<CM>y</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 1, 3, fresh))},
+         lonePlayer(playerRow("", "", "", 1, 3, fresh))},
         {"a trailing (*) and the blank before it are removed",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>Max (*)</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("Max", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("Max", "", "", 0, 0, fresh))},
         {"only the first (*) is removed",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>(*)(*)Max</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("(*)Max", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("(*)Max", "", "", 0, 0, fresh))},
         {"blanks around an inner (*) stay",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>Max (*) Jr</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("Max  Jr", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("Max  Jr", "", "", 0, 0, fresh))},
         {"a new row that holds only empty values and zeros is not marked changed",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 0, 0, MarkFound))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound))},
         {"an on-court code matches without letter case",
          QStringLiteral("<dsTV><PARTIALS><PLAYING>a1</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>A1</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 0, 0, MarkActive | fresh))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh))},
         {"a blank after a comma belongs to the next on-court code",
          QStringLiteral("<dsTV><PARTIALS><PLAYING>A1, B2</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>B2</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 0, 0, MarkFound))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound))},
         {"the guest's on-court codes count as well",
          QStringLiteral("<dsTV><PARTIALS/><PARTIALS><PLAYING>B2</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>B2</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 0, 0, MarkActive | fresh))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh))},
         {"sections may come in any order",
          QStringLiteral("<dsTV><stats><PLYRCD>A1</PLYRCD><PNTS>3</PNTS><CM>0</CM></stats>"
                         "<Fouls><TEAMAPERIOD>2</TEAMAPERIOD></Fouls>"
                         "<PARTIALS><PLAYING>A1</PLAYING></PARTIALS></dsTV>"),
-         lonePlayer(PlayerRow("", "", "", 0, 3, MarkActive | fresh), 2)},
+         lonePlayer(playerRow("", "", "", 0, 3, MarkActive | fresh), 2)},
     };
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.what);
         TXMLData data;
-        EXPECT_TRUE(ApplyUnsaved(data, c.reply).proceed);
+        EXPECT_TRUE(ApplyReply(data, c.reply).proceed);
         EXPECT_EQ(data, c.expected);
     }
 }
@@ -153,7 +153,7 @@ TEST(ReplyReading, WellFormedDocumentsAroundTheRootAreRead) {
     for (const QString& reply : replies) {
         SCOPED_TRACE(reply.toStdString());
         TXMLData data;
-        EXPECT_TRUE(ApplyUnsaved(data, reply).proceed);
+        EXPECT_TRUE(ApplyReply(data, reply).proceed);
         EXPECT_EQ(data.TeamHomeName, QStringLiteral("Alba"));
     }
 }
@@ -183,9 +183,9 @@ TEST(ReplyReading, AReplyThatIsNoUsableDsTvDocumentEndsThePollWithoutChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TXMLData data;
-        ApplyUnsaved(data, FixtureReply("game.xml"));
+        ApplyReply(data, fixtureReply("game.xml"));
         const TXMLData before = data;
-        const ReplyOutcome outcome = ApplyUnsaved(data, c.reply);
+        const ReplyOutcome outcome = ApplyReply(data, c.reply);
         EXPECT_FALSE(outcome.proceed);
         EXPECT_FALSE(outcome.ScoreChanged);
         EXPECT_FALSE(outcome.TeamFoulsChanged);
@@ -213,7 +213,7 @@ TEST(ReplyReading, PointsOrFoulsThatAreNoNumberFailWithTheOperatorsMessage) {
                                   .arg(QString::fromUtf8(c.values));
         TXMLData data;
         try {
-            ApplyUnsaved(data, reply);
+            ApplyReply(data, reply);
             ADD_FAILURE() << "no error";
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);

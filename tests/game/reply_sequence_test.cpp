@@ -28,8 +28,8 @@ QString fouls(const char* children) {
 
 // The game after a poll that changed nothing: the board has taken every row.
 TXMLData gameSent() {
-    TXMLData data = GameSnapshot();
-    ClearSentMarks(data);
+    TXMLData data = gameSnapshot();
+    clearSentMarks(data);
     return data;
 }
 
@@ -53,26 +53,26 @@ TXMLData edited(TXMLData data, const std::function<void(TXMLData&)>& edit) {
 }
 
 TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
-    const QString game = FixtureReply("game.xml");
+    const QString game = fixtureReply("game.xml");
     const SequenceCase cases[] = {
         {"the first poll fills every row and marks it changed",
          {game},
-         GameSnapshot(),
+         gameSnapshot(),
          {true, true}},
         {"a repeated reply changes no row and no team count",
          {game, game},
          gameSent(),
          {false, false}},
         {"a STATS element without a player code uses no row",
-         {FixtureReply("game_blank_player_code.xml")},
-         GameSnapshot(),
+         {fixtureReply("game_blank_player_code.xml")},
+         gameSnapshot(),
          {true, true}},
         {"rows missing from a shorter reply lose code and court and are not marked changed",
-         {game, FixtureReply("game_fewer_players.xml")},
+         {game, fixtureReply("game_fewer_players.xml")},
          edited(gameSent(), [](TXMLData& d) { notSeen(d.Player[3]); }),
          {false, false}},
         {"a single PARTIALS element empties the guest team and takes its players off court",
-         {game, FixtureReply("game_one_partials.xml")},
+         {game, fixtureReply("game_one_partials.xml")},
          edited(gameSent(),
                 [](TXMLData& d) {
                     d.TeamGuestName.clear();
@@ -83,7 +83,7 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
                 }),
          {true, false}},
         {"two FOULS elements leave the last count and mark a change at every poll",
-         {game, FixtureReply("game_two_fouls.xml"), FixtureReply("game_two_fouls.xml")},
+         {game, fixtureReply("game_two_fouls.xml"), fixtureReply("game_two_fouls.xml")},
          edited(gameSent(), [](TXMLData& d) { d.TeamHomeFouls = 1; }),
          {false, true}},
         {"a root without children keeps the teams and takes every row off court",
@@ -133,8 +133,8 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
         ReplyOutcome outcome;
         for (std::size_t poll = 0; poll < c.replies.size(); ++poll) {
             if (poll > 0)
-                ClearSentMarks(data);
-            outcome = ApplyUnsaved(data, c.replies[poll]);
+                clearSentMarks(data);
+            outcome = ApplyReply(data, c.replies[poll]);
             ASSERT_TRUE(outcome.proceed) << "poll " << poll;
         }
         EXPECT_EQ(data, c.expected);
@@ -145,21 +145,21 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
 
 TEST(ReplySequence, ARowTheReplyDoesNotFillKeepsAChangedMarkNotYetSent) {
     TXMLData data;
-    ApplyUnsaved(data, FixtureReply("game.xml"));
-    ClearSentMarks(data);
-    data.Player.push_back(PlayerRow("", "ALB", "", 0, 0, MarkChanged)); // a padding row
+    ApplyReply(data, fixtureReply("game.xml"));
+    clearSentMarks(data);
+    data.Player.push_back(playerRow("", "ALB", "", 0, 0, MarkChanged)); // a padding row
 
-    ApplyUnsaved(data, FixtureReply("game.xml"));
+    ApplyReply(data, fixtureReply("game.xml"));
 
-    EXPECT_EQ(data.Player.back(), PlayerRow("", "", "", 0, 0, MarkChanged));
+    EXPECT_EQ(data.Player.back(), playerRow("", "", "", 0, 0, MarkChanged));
 }
 
 TEST(ReplySequence, PointsThatAreNoNumberKeepWhatThePollAppliedBeforeThem) {
     TXMLData data;
-    ApplyUnsaved(data, FixtureReply("game.xml"));
-    ClearSentMarks(data);
+    ApplyReply(data, fixtureReply("game.xml"));
+    clearSentMarks(data);
 
-    EXPECT_THROW(ApplyUnsaved(data, FixtureReply("game_points_not_a_number.xml")), ConversionError);
+    EXPECT_THROW(ApplyReply(data, fixtureReply("game_points_not_a_number.xml")), ConversionError);
 
     TXMLData expected = gameSent();
     expected.TeamHomeScore = 48; // teams and fouls come before the players

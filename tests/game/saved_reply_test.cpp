@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "game/reply_extraction.h"
-#include "game_replies.h"
+#include "game/saved_reply.h"
 
 namespace {
 
@@ -19,43 +18,26 @@ protected:
 
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("Mondrel.xml"));
-    TXMLData data;
 };
 
 TEST_F(SavedReply, IsTheUntrimmedReplyInUtf8WithoutAByteOrderMark) {
     const QString reply =
         QString::fromUtf8("\r\n<dsTV><PARTIALS><TEAMNM>Bären</TEAMNM></PARTIALS></dsTV>\r\n ");
-    const ReplyOutcome outcome = ApplyReply(data, reply, {true, path});
-
-    EXPECT_TRUE(outcome.proceed);
+    EXPECT_TRUE(saveReply(reply, path));
     EXPECT_EQ(savedBytes(), QByteArray("\r\n<dsTV><PARTIALS><TEAMNM>B\xC3\xA4ren</TEAMNM>"
                                        "</PARTIALS></dsTV>\r\n "));
 }
 
-TEST_F(SavedReply, IsWrittenEvenWhenTheReplyIsNoXml) {
-    const ReplyOutcome outcome = ApplyReply(data, QStringLiteral("kein XML"), {true, path});
-
-    EXPECT_FALSE(outcome.proceed);
-    EXPECT_EQ(savedBytes(), QByteArray("kein XML"));
-}
-
 TEST_F(SavedReply, ReplacesThePreviousReplyAndLeavesNoTemporaryFileBehind) {
-    ApplyReply(data, QStringLiteral("<dsTV>erste Antwort, etwas l\u00e4nger</dsTV>"), {true, path});
-    ApplyReply(data, QStringLiteral("<dsTV/>"), {true, path});
+    ASSERT_TRUE(saveReply(QStringLiteral("<dsTV>erste Antwort, etwas l\u00e4nger</dsTV>"), path));
+    ASSERT_TRUE(saveReply(QStringLiteral("<dsTV/>"), path));
 
     EXPECT_EQ(savedBytes(), QByteArray("<dsTV/>"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Mondrel.xml")});
 }
 
-TEST_F(SavedReply, IsNotWrittenWhenSavingIsOff) {
-    const ReplyOutcome outcome = ApplyReply(data, FixtureReply("game.xml"), {false, path});
-
-    EXPECT_TRUE(outcome.proceed);
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST_F(SavedReply, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
+TEST_F(SavedReply, FailsWherePathCannotBeWritten) {
     // Tests run as root: only a path that cannot exist stops the write.
     QFile blocker(folder.filePath(QStringLiteral("kein-ordner")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -68,17 +50,10 @@ TEST_F(SavedReply, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
     };
     for (const QString& target : unwritable) {
         SCOPED_TRACE(target.toStdString());
-        TXMLData data;
-        ApplyReply(data, FixtureReply("game.xml"), {});
-        const TXMLData before = data;
-
-        const ReplyOutcome outcome =
-            ApplyReply(data, FixtureReply("game_one_partials.xml"), {true, target});
-
-        EXPECT_FALSE(outcome.proceed);
-        EXPECT_FALSE(outcome.ScoreChanged);
-        EXPECT_EQ(data, before);
+        EXPECT_FALSE(saveReply(QStringLiteral("<dsTV/>"), target));
     }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kein-ordner")});
 }
 
 } // namespace

@@ -9,35 +9,42 @@ namespace {
 
 TEST(RequestFrame, DataRequestIsTheThirteenKnownBytes) {
     const QByteArray expected = QByteArray::fromHex("504752686447452b0d0a230d0a");
-    EXPECT_EQ(RequestFrame(ServerMessages::Data), expected);
+    EXPECT_EQ(encodeFrame(ServerMessages::data.toUtf8()), expected);
 }
 
 TEST(RequestFrame, ConnectAndDisconnectFramesHaveTheirLengthsAndLineBreaks) {
-    const QByteArray connect = RequestFrame(ServerMessages::Connect);
+    const QByteArray connect = encodeFrame(ServerMessages::connect.toUtf8());
     EXPECT_EQ(connect.size(), 121);
     EXPECT_EQ(connect.count("\r\n"), 12); // 11 inside the body, 1 after "#"
     EXPECT_TRUE(connect.endsWith("==#\r\n"));
 
-    const QByteArray disconnect = RequestFrame(ServerMessages::Disconnect);
+    const QByteArray disconnect = encodeFrame(ServerMessages::disconnect.toUtf8());
     EXPECT_EQ(disconnect.size(), 87);
     EXPECT_EQ(disconnect.count("\r\n"), 9);
     EXPECT_TRUE(disconnect.endsWith("=#\r\n"));
 }
 
+TEST(RequestFrame, WhatTheClientWritesIsTheFrameWithoutItsLineEnd) {
+    for (const QString& message :
+         {ServerMessages::connect, ServerMessages::data, ServerMessages::disconnect}) {
+        EXPECT_EQ(encodeRequest(message) + "\r\n", encodeFrame(message.toUtf8()));
+    }
+}
+
 TEST(RequestFrame, EveryLineOfTheBodyHoldsTwoGroups) {
-    const QByteArray body = EncodeFrameBody(ServerMessages::Connect.toUtf8());
+    const QByteArray body = encodeFrameBody(ServerMessages::connect.toUtf8());
     const QList<QByteArray> lines = body.split('\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i], lines[i].left(8) + "\r") << "line " << i;
     EXPECT_EQ(QByteArray::fromBase64(QByteArray(body).replace("\r\n", "")),
-              ServerMessages::Connect.toUtf8());
+              ServerMessages::connect.toUtf8());
 }
 
 TEST(RequestFrame, ABodyOfWholePairsEndsWithALineBreak) {
-    EXPECT_EQ(EncodeFrameBody("abcdef"), "YWJjZGVm\r\n");
-    EXPECT_EQ(EncodeFrameBody("abc"), "YWJj");
-    EXPECT_EQ(EncodeFrameBody("abcdefg"), "YWJjZGVm\r\nZw==");
-    EXPECT_EQ(EncodeFrameBody(""), "");
+    EXPECT_EQ(encodeFrameBody("abcdef"), "YWJjZGVm\r\n");
+    EXPECT_EQ(encodeFrameBody("abc"), "YWJj");
+    EXPECT_EQ(encodeFrameBody("abcdefg"), "YWJjZGVm\r\nZw==");
+    EXPECT_EQ(encodeFrameBody(""), "");
 }
 
 struct LenientCase {
@@ -51,7 +58,7 @@ TEST(ReplyDecoding, TableOfBodies) {
     const QByteArray plain = sample.toUtf8().toBase64();
     const LenientCase cases[] = {
         {"unbroken body", plain, sample},
-        {"CR LF every 8", EncodeFrameBody(sample.toUtf8()), sample},
+        {"CR LF every 8", encodeFrameBody(sample.toUtf8()), sample},
         {"LF and blanks between lines",
          plain.left(5) + "\n  " + plain.mid(5, 7) + " \n" + plain.mid(12), sample},
         {"bytes above 0x7F are skipped", plain.left(4) + "\x80\xff" + plain.mid(4), sample},
@@ -66,19 +73,19 @@ TEST(ReplyDecoding, TableOfBodies) {
     };
     for (const LenientCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeReply(c.body), c.text);
+        EXPECT_EQ(decodeReply(c.body), c.text);
     }
 }
 
 TEST(ReplyDecoding, InvalidUtf8IsAnError) {
-    EXPECT_THROW(DecodeReply(QByteArray("\xc3\x28").toBase64()), ReplyDecodingError);
-    EXPECT_THROW(DecodeReply(QByteArray("ab\xff").toBase64()), ReplyDecodingError);
+    EXPECT_THROW(decodeReply(QByteArray("\xc3\x28").toBase64()), ReplyDecodingError);
+    EXPECT_THROW(decodeReply(QByteArray("ab\xff").toBase64()), ReplyDecodingError);
 }
 
 TEST(ReplyDecoding, EncodeThenDecodeGivesTheMessageBack) {
-    for (const QString& message : {ServerMessages::Connect, ServerMessages::Data,
-                                   ServerMessages::Disconnect, QStringLiteral("Größe ß € 日本")}) {
-        EXPECT_EQ(DecodeReply(EncodeRequest(message).chopped(1)), message);
+    for (const QString& message : {ServerMessages::connect, ServerMessages::data,
+                                   ServerMessages::disconnect, QStringLiteral("Größe ß € 日本")}) {
+        EXPECT_EQ(decodeReply(encodeRequest(message).chopped(1)), message);
     }
 }
 

@@ -66,14 +66,14 @@ TEST(ConnectorSettings, ReadsEachKeyOrItsDefault) {
         TempIni ini;
         if (!c.file.isNull())
             ini.write(c.file);
-        EXPECT_EQ(ReadConnectorSettings(IniFile(ini.path()), startDefaults()), c.expected);
+        EXPECT_EQ(readConnectorSettings(IniFile(ini.path()), startDefaults()), c.expected);
     }
 }
 
 TEST(ConnectorSettings, WritesANewFileInTheOrderOfTheKeys) {
     TempIni ini;
     IniFile file(ini.path());
-    WriteConnectorSettings(file, ConnectorSettings{});
+    writeConnectorSettings(file, ConnectorSettings{});
     EXPECT_EQ(ini.read(), "[connections]\n"
                           "hub=localhost\n"
                           "port=1234\n"
@@ -104,22 +104,22 @@ TEST(ConnectorSettings, ReadsBackEveryValueItWrote) {
     };
     TempIni ini;
     IniFile file(ini.path());
-    WriteConnectorSettings(file, written);
-    EXPECT_EQ(ReadConnectorSettings(file, startDefaults()), written);
+    writeConnectorSettings(file, written);
+    EXPECT_EQ(readConnectorSettings(file, startDefaults()), written);
 }
 
 TEST(ConnectorSettings, GivesAnOlderFileItsOwnIntervalKeyAndKeepsItsOtherLines) {
     TempIni ini;
     ini.write("[Connections]\r\nhub=old\r\ninterval=1\r\n; mine\r\n[extra]\r\nkeep=me\r\n");
     IniFile file(ini.path());
-    ConnectorSettings settings = ReadConnectorSettings(file, startDefaults());
+    ConnectorSettings settings = readConnectorSettings(file, startDefaults());
     ASSERT_TRUE(settings.autoConnect);
     settings.interval = 2;
-    WriteConnectorSettings(file, settings);
+    writeConnectorSettings(file, settings);
 
     const QByteArray text = ini.read();
     EXPECT_TRUE(text.startsWith("[Connections]\r\nhub=old\r\ninterval=2\r\nport=1234\r\ncom=0\r\n"
                                 "xml=0\r\nautoconnect=1\r\n; mine\r\n[extra]\r\nkeep=me\r\n"))
         << text.toStdString();
-    EXPECT_EQ(ReadConnectorSettings(file, startDefaults()), settings);
+    EXPECT_EQ(readConnectorSettings(file, startDefaults()), settings);
 }

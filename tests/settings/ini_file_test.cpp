@@ -51,12 +51,12 @@ const QString k = QStringLiteral("k");
 TEST(IniFile, TouchesNothingUntilWrittenAndReadsAMissingFileAsDefaults) {
     TempIni ini;
     const IniFile file(ini.path());
-    EXPECT_EQ(file.Path(), ini.path());
+    EXPECT_EQ(file.path(), ini.path());
     EXPECT_EQ(file.ReadString(s, k, QStringLiteral("fallback")), QStringLiteral("fallback"));
     EXPECT_EQ(file.ReadInteger(s, k, -7), -7);
     EXPECT_TRUE(file.ReadBool(s, k, true));
-    EXPECT_FALSE(file.SectionExists(s));
-    EXPECT_FALSE(file.KeyExists(s, k));
+    EXPECT_FALSE(file.sectionExists(s));
+    EXPECT_FALSE(file.keyExists(s, k));
     EXPECT_FALSE(QFile::exists(ini.path()));
 }
 
@@ -105,7 +105,7 @@ TEST(IniFile, WritesEachValueSoThatItReadsBack) {
               QStringLiteral("[s]\nk=Grüße\nn=-2147483648\n\n[t]\non=1\noff=0\n").toUtf8());
     EXPECT_EQ(file.ReadString(s, k, {}), QStringLiteral("Grüße"));
     EXPECT_EQ(file.ReadInteger(s, QStringLiteral("n"), 0), -2147483647 - 1);
-    EXPECT_TRUE(file.SectionExists(QStringLiteral("T")));
+    EXPECT_TRUE(file.sectionExists(QStringLiteral("T")));
 }
 
 // A huge file must not be read again for every key; a change made on disk meanwhile must

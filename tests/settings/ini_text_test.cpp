@@ -59,23 +59,23 @@ TEST(IniText, ReadsValuesByTheFileRules) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QString> found = FindIniValue(c.text, u"connections", u"hub");
+        const std::optional<QString> found = findIniValue(c.text, u"connections", u"hub");
         EXPECT_EQ(found, c.expected) << show(found) << " instead of " << show(c.expected);
     }
 }
 
 TEST(IniText, ReadsAtMost2047CharactersOfAValue) {
     const QByteArray longValue(3000, 'a');
-    const auto found = FindIniValue("[s]\nk=\"" + longValue + "\"\n", u"s", u"k");
+    const auto found = findIniValue("[s]\nk=\"" + longValue + "\"\n", u"s", u"k");
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, QString(2047, u'a'));
 }
 
 TEST(IniText, FindsSectionsWithoutLetterCase) {
     const QByteArray text = "; [dialog]\n[Connections]\nhub=x\n[EMPTY]\n";
-    EXPECT_TRUE(HasIniSection(text, u"connections"));
-    EXPECT_TRUE(HasIniSection(text, u"empty"));
-    EXPECT_FALSE(HasIniSection(text, u"dialog"));
+    EXPECT_TRUE(hasIniSection(text, u"connections"));
+    EXPECT_TRUE(hasIniSection(text, u"empty"));
+    EXPECT_FALSE(hasIniSection(text, u"dialog"));
 }
 
 TEST(IniText, ChangesAnExistingValueInPlaceAndNothingElse) {
@@ -99,7 +99,7 @@ TEST(IniText, ChangesAnExistingValueInPlaceAndNothingElse) {
                              "port=1234\r\n"
                              "[dialog]\r\n"
                              "x=5";
-    EXPECT_EQ(SetIniValue(before, u"connections", u"hub", u"Straße"), after);
+    EXPECT_EQ(setIniValue(before, u"connections", u"hub", u"Straße"), after);
 }
 
 TEST(IniText, AddsAMissingKeyAfterTheLastKeyOfItsSection) {
@@ -124,15 +124,15 @@ TEST(IniText, AddsAMissingKeyAfterTheLastKeyOfItsSection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(SetIniValue(c.before, u"connections", u"com", u"7"), c.after);
+        EXPECT_EQ(setIniValue(c.before, u"connections", u"com", u"7"), c.after);
     }
 }
 
 TEST(IniText, AddsAMissingSectionAtTheEnd) {
-    EXPECT_EQ(SetIniValue("", u"dialog", u"x", u"1"), "[dialog]\nx=1\n");
-    EXPECT_EQ(SetIniValue("[other]\r\nk=v", u"dialog", u"x", u"1"),
+    EXPECT_EQ(setIniValue("", u"dialog", u"x", u"1"), "[dialog]\nx=1\n");
+    EXPECT_EQ(setIniValue("[other]\r\nk=v", u"dialog", u"x", u"1"),
               "[other]\r\nk=v\r\n\r\n[dialog]\r\nx=1\r\n");
-    EXPECT_EQ(SetIniValue("; only a comment\n", u"dialog", u"x", u"1"),
+    EXPECT_EQ(setIniValue("; only a comment\n", u"dialog", u"x", u"1"),
               "; only a comment\n\n[dialog]\nx=1\n");
 }
 
@@ -146,11 +146,11 @@ TEST(IniText, ReadsBackWhatItWroteAsTheReadingRulesSeeIt) {
     };
     for (const auto& [value, readBack] : writtenAndRead) {
         SCOPED_TRACE(value.toStdString());
-        const QByteArray written = SetIniValue(base, u"CONNECTIONS", u"Hub", value);
-        EXPECT_EQ(SetIniValue(written, u"connections", u"hub", value), written)
+        const QByteArray written = setIniValue(base, u"CONNECTIONS", u"Hub", value);
+        EXPECT_EQ(setIniValue(written, u"connections", u"hub", value), written)
             << "a second write of the same value changes nothing";
-        EXPECT_EQ(FindIniValue(written, u"connections", u"hub"), readBack);
-        EXPECT_EQ(FindIniValue(written, u"other", u"hub"), QStringLiteral("no"));
+        EXPECT_EQ(findIniValue(written, u"connections", u"hub"), readBack);
+        EXPECT_EQ(findIniValue(written, u"other", u"hub"), QStringLiteral("no"));
         EXPECT_TRUE(written.startsWith("; keep\n[connections]\nport=1\n"));
     }
 }

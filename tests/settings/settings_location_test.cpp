@@ -63,7 +63,7 @@ TEST(SettingsLocation, SeesTheFileTheFolderAndTheSystemsProgramFolders) {
     file.close();
     {
         const ReadOnlyFolder readOnly(folder);
-        if (!readOnly.RefusesNewFiles())
+        if (!readOnly.refusesNewFiles())
             GTEST_SKIP() << "this file system lets root write into any folder";
         seen = InspectSettingsFolders(folder, user);
         EXPECT_TRUE(seen.fileBesideProgram);

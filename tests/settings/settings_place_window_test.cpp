@@ -100,7 +100,7 @@ TEST_P(SettingsPlace, ReadsAndWritesTheFileWhereThePlaceRuleSays) {
         write(file(Place::User), userText);
     if (!c.programWritable) {
         readOnly = std::make_unique<ReadOnlyFolder>(program);
-        if (!readOnly->RefusesNewFiles())
+        if (!readOnly->refusesNewFiles())
             GTEST_SKIP() << "this file system lets root write into any folder";
     }
 

@@ -28,13 +28,13 @@ class MainWindowSettings : public ::testing::Test {
 protected:
     std::unique_ptr<Tfr_main> openWindow(const QString& path) {
         return std::make_unique<Tfr_main>(
-            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }});
+            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }, {}});
     }
     std::unique_ptr<Tfr_main> openWindow() { return openWindow(ini.path()); }
 
     /// What the file holds now, as the next start would read it.
     ConnectorSettings stored() const {
-        return ReadConnectorSettings(IniFile(ini.path()), ConnectorSettings{});
+        return readConnectorSettings(IniFile(ini.path()), ConnectorSettings{});
     }
 
     TempIni ini;
@@ -56,7 +56,7 @@ TEST_F(MainWindowSettings, StartsWithTheDefaultsWithoutAFileAndCreatesItAtClose)
 
     window->FormClose();
     EXPECT_TRUE(errors.isEmpty());
-    const QString com = QString::number(window->ComboBox_COM->ItemIndex());
+    const QString com = QString::number(window->ComboBox_COM->itemIndex());
     EXPECT_EQ(ini.read(), QStringLiteral("[connections]\nhub=localhost\nport=1234\ncom=%1\n"
                                          "interval=0\nxml=0\nautoconnect=0\n\n[settings]\n"
                                          "names=0\n\n[dialog]\nx=100\ny=100\n")
@@ -99,7 +99,7 @@ TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) 
     EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(window->Edit_Port->text(), QStringLiteral("4711"));
     ASSERT_EQ(window->ComboBox_COM->count(), 3);
-    EXPECT_EQ(window->ComboBox_COM->ItemIndex(), 7);
+    EXPECT_EQ(window->ComboBox_COM->itemIndex(), 7);
     EXPECT_EQ(window->ComboBox_COM->currentIndex(), -1) << "an index past the list shows nothing";
     EXPECT_EQ(window->ComboBox_Interval->currentText(), QStringLiteral("5 sec"));
     EXPECT_TRUE(window->CheckBox_XML->isChecked());
@@ -108,7 +108,7 @@ TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) 
     EXPECT_EQ(window->pos(), QPoint(32, 40));
 
     window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
-    window->ComboBox_Interval->SetItemIndex(1);
+    window->ComboBox_Interval->setItemIndex(1);
     window->CheckBox_XML->setChecked(false);
     window->CheckBox_AutoConnect->setChecked(true);
     window->CFG_Names = 3;
@@ -139,7 +139,7 @@ TEST_F(MainWindowSettings, TakesTheComPortDefaultFromThePortList) {
         SCOPED_TRACE(ports.toStdString());
         ini.write(ports);
         const auto window = openWindow();
-        EXPECT_EQ(window->ComboBox_COM->ItemIndex(), index);
+        EXPECT_EQ(window->ComboBox_COM->itemIndex(), index);
         window->FormClose();
         EXPECT_EQ(stored().com, index);
     }
@@ -148,8 +148,8 @@ TEST_F(MainWindowSettings, TakesTheComPortDefaultFromThePortList) {
 TEST_F(MainWindowSettings, TurnsNegativeListIndexesIntoNoSelection) {
     ini.write("[connections]\ncom=-5\ninterval=-2\nautoconnect=0\n");
     const auto window = openWindow();
-    EXPECT_EQ(window->ComboBox_COM->ItemIndex(), -1);
-    EXPECT_EQ(window->ComboBox_Interval->ItemIndex(), -1);
+    EXPECT_EQ(window->ComboBox_COM->itemIndex(), -1);
+    EXPECT_EQ(window->ComboBox_Interval->itemIndex(), -1);
     EXPECT_EQ(window->ComboBox_Interval->currentIndex(), -1);
     window->FormClose();
     EXPECT_EQ(stored().com, -1);
@@ -181,9 +181,9 @@ TEST_F(MainWindowSettings, TakesAutoConnectFromAnOlderFileAndStoresTheIntervalAp
     ini.write("[connections]\nhub=127.0.0.1\nport=0\ninterval=1\n");
     const auto window = openWindow();
     EXPECT_TRUE(window->CheckBox_AutoConnect->isChecked());
-    EXPECT_EQ(window->ComboBox_Interval->ItemIndex(), 0);
+    EXPECT_EQ(window->ComboBox_Interval->itemIndex(), 0);
 
-    window->ComboBox_Interval->SetItemIndex(2);
+    window->ComboBox_Interval->setItemIndex(2);
     window->FormClose();
     EXPECT_TRUE(stored().autoConnect);
     EXPECT_EQ(stored().interval, 2);

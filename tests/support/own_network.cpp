@@ -1,4 +1,4 @@
-#include "own_network.h"
+#include "support/own_network.h"
 
 #include <cstring>
 

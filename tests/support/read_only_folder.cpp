@@ -12,17 +12,17 @@
 ReadOnlyFolder::ReadOnlyFolder(QString path) : path_(std::move(path)) {
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    if (!RefusesNewFiles())
-        immutable_ = SetImmutable(true);
+    if (!refusesNewFiles())
+        immutable_ = setImmutable(true);
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (immutable_)
-        SetImmutable(false);
+        setImmutable(false);
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool ReadOnlyFolder::RefusesNewFiles() const {
+bool ReadOnlyFolder::refusesNewFiles() const {
     QFile probe(path_ + QStringLiteral("/probe"));
     if (!probe.open(QIODevice::WriteOnly))
         return true;
@@ -30,7 +30,7 @@ bool ReadOnlyFolder::RefusesNewFiles() const {
     return false;
 }
 
-bool ReadOnlyFolder::SetImmutable(bool on) const {
+bool ReadOnlyFolder::setImmutable(bool on) const {
     const int folder = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
     if (folder < 0)
         return false;

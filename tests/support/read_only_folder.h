@@ -13,10 +13,10 @@ public:
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
     /// Whether creating a file there fails now; a test skips when it does not.
-    bool RefusesNewFiles() const;
+    bool refusesNewFiles() const;
 
 private:
-    bool SetImmutable(bool on) const;
+    bool setImmutable(bool on) const;
 
     QString path_;
     bool immutable_ = false;

@@ -4,6 +4,7 @@
 
 #include "tools/boardview/board_decoder.h"
 #include "tools/boardview/board_line_splitter.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(BoardDecoder, DecodesTheWorkedExamplesByteForByte) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.bytes);
-        EXPECT_EQ(DecodeBoardLine(hex(test.bytes)), test.expected);
+        EXPECT_EQ(decodeBoardLine(hex(test.bytes)), test.expected);
     }
 }
 
@@ -73,10 +74,10 @@ TEST(BoardDecoder, ReadsVariableWidthFieldsBackAsTheyWereWritten) {
                 const int index = indexes[checked % 5];
                 const QByteArray line = composeLine(BoardSide::Guest, nr, foul, point, checked % 2,
                                                     index, "Jan-Ole M\xF6lle");
-                SCOPED_TRACE(VisibleBytes(line).toStdString());
+                SCOPED_TRACE(visibleBytes(line).toStdString());
                 PlayerRowLine expected = row(BoardSide::Guest, shown.constData(), foul, point,
                                              checked % 2, index, QStringLiteral("Jan-Ole Mölle"));
-                BoardLine decoded = DecodeBoardLine(line);
+                BoardLine decoded = decodeBoardLine(line);
                 ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
                 if (unusual == 0) {
                     EXPECT_FALSE(std::get<PlayerRowLine>(decoded).ambiguous);
@@ -91,7 +92,7 @@ TEST(BoardDecoder, ReadsVariableWidthFieldsBackAsTheyWereWritten) {
 TEST(BoardDecoder, TakesTheShortFoulsWhenLongFoulsAndLongPointsCannotBeToldApart) {
     // Jersey 12 with 12 fouls and 15 points gives the same bytes as 1 foul and 215 points.
     const BoardLine decoded =
-        DecodeBoardLine(composeLine(BoardSide::Home, "12", 12, 15, true, 0, "Ben R\xF6\xDFler   "));
+        decodeBoardLine(composeLine(BoardSide::Home, "12", 12, 15, true, 0, "Ben R\xF6\xDFler   "));
     ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
     const auto& line = std::get<PlayerRowLine>(decoded);
     EXPECT_EQ(line.nr, QStringLiteral("12"));
@@ -102,7 +103,7 @@ TEST(BoardDecoder, TakesTheShortFoulsWhenLongFoulsAndLongPointsCannotBeToldApart
 }
 
 TEST(BoardDecoder, ReadsNamesAsWindows1252) {
-    const BoardLine decoded = DecodeBoardLine(composeLine(
+    const BoardLine decoded = decodeBoardLine(composeLine(
         BoardSide::Home, "5", 1, 2, false, 1, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80\x8A\x9A\x9F\xE9"));
     ASSERT_TRUE(std::holds_alternative<PlayerRowLine>(decoded));
     EXPECT_EQ(std::get<PlayerRowLine>(decoded).name, QStringLiteral("ÄÖÜäöüß €ŠšŸé"));
@@ -131,16 +132,16 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
         "\x1B` 0 72 -01 3Max Musterman\r",
     };
     for (const QByteArray& bytes : cases) {
-        SCOPED_TRACE(VisibleBytes(bytes).toStdString());
-        const BoardLine decoded = DecodeBoardLine(bytes);
+        SCOPED_TRACE(visibleBytes(bytes).toStdString());
+        const BoardLine decoded = decodeBoardLine(bytes);
         ASSERT_TRUE(std::holds_alternative<UndecodableLine>(decoded));
         EXPECT_EQ(std::get<UndecodableLine>(decoded).bytes, bytes);
         EXPECT_FALSE(std::get<UndecodableLine>(decoded).reason.isEmpty());
     }
 }
 
-TEST(BoardDecoder, MakesControlBytesVisible) {
-    EXPECT_EQ(VisibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
+TEST(VisibleBytes, NamesTheControlBytesAndShowsTheRestAsWindows1252) {
+    EXPECT_EQ(visibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
               QStringLiteral("<ESC>` 0<0x09><0x7f>ä<CR><LF>"));
 }
 
@@ -174,9 +175,9 @@ TEST(BoardLineSplitter, CutsNoiseBeforeAnEscapeOffSoTheCommandStillDecodes) {
 TEST(BoardLineSplitter, HandsOutARunWithoutCarriageReturnOnceItReachesTheLimit) {
     BoardLineSplitter splitter;
     const std::vector<QByteArray> pieces =
-        splitter.feed(QByteArray(BoardLineSplitter::MaxLineLength + 10, 'x'));
+        splitter.feed(QByteArray(BoardLineSplitter::maxPieceLength + 10, 'x'));
     ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0].size(), BoardLineSplitter::MaxLineLength);
+    EXPECT_EQ(pieces[0].size(), BoardLineSplitter::maxPieceLength);
     EXPECT_EQ(splitter.pending().size(), 10);
 }
 

@@ -35,11 +35,11 @@ TEST(BoardState, PutsEachLineWhereItBelongsAndRemembersTheLastRow) {
 
 TEST(BoardState, KeepsTheLatestUnreadableLinesAndCountsAll) {
     BoardState board;
-    const int total = static_cast<int>(BoardState::KeptUndecodable) + 5;
+    const int total = static_cast<int>(BoardState::keptUndecodable) + 5;
     for (int n = 0; n < total; ++n)
-        board.apply(DecodeBoardLine(QByteArray::number(n) + "\r"));
+        board.apply(decodeBoardLine(QByteArray::number(n) + "\r"));
     EXPECT_EQ(board.undecodableCount(), total);
-    ASSERT_EQ(board.undecodable().size(), BoardState::KeptUndecodable);
+    ASSERT_EQ(board.undecodable().size(), BoardState::keptUndecodable);
     EXPECT_EQ(board.undecodable().back().bytes, QByteArray::number(total - 1) + "\r");
     EXPECT_EQ(board.lastUpdated(), std::nullopt);
 }
@@ -50,7 +50,7 @@ TEST(BoardText, ShowsRowsTeamFoulsAndUnreadableBytesInTheTerminal) {
               "\x1B"
               "b 3\r" +
               "\x1Bq\r");
-    const QString text = RenderBoardText(feed.board());
+    const QString text = renderBoardText(feed.board());
     EXPECT_TRUE(text.contains(QStringLiteral("HEIM  Teamfouls 3"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("GAST  Teamfouls -"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<ESC>q<CR>"))) << text.toStdString();

@@ -36,7 +36,7 @@ protected:
         settings.close();
         server.setDocument(game.document());
         window = std::make_unique<Tfr_main>(ConnectorEnvironment{
-            settings.fileName(), [](const QString&) {}, [this] { return now; }});
+            settings.fileName(), [](const QString&) {}, {}, [this] { return now; }});
         window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
         window->Edit_Port->setText(QString::number(server.port()));
         window->Button_ConnectClick();

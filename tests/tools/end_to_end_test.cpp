@@ -3,16 +3,15 @@
 #include <memory>
 #include <mutex>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "app/tfr_main.h"
 #include "common/text_trim.h"
-#include "event_thread.h"
 #include "game/name_style.h"
+#include "support/event_thread.h"
+#include "support/event_waits.h"
 #include "tools/boardview/board_feed.h"
 #include "tools/boardview/board_pseudo_terminal.h"
 #include "tools/statsim/game_model.h"
@@ -36,7 +35,7 @@ BoardRow expectedRow(const SimPlayer& player, bool onCourt, std::int32_t nameSty
     QString name = player.name;
     if (const qsizetype marker = name.indexOf(QStringLiteral("(*)")); marker >= 0)
         name.remove(marker, 3);
-    const QString spelled = FormatPlayerName(TrimControls(name), nameStyle);
+    const QString spelled = FormatPlayerName(trimControls(name), nameStyle);
     return {
         player.jersey, player.fouls, player.points, onCourt, (spelled + QString(16, u' ')).left(13),
         false,         true};
@@ -49,7 +48,7 @@ std::vector<BoardRow> expectedRows(const SimTeam& team, std::int32_t nameStyle) 
             std::find(team.onCourt.begin(), team.onCourt.end(), index) != team.onCourt.end();
         rows.push_back(expectedRow(team.players[index], onCourt, nameStyle));
     }
-    while (rows.size() < static_cast<std::size_t>(BoardState::RowsPerTeam))
+    while (rows.size() < static_cast<std::size_t>(BoardState::rowsPerTeam))
         rows.push_back({QString(), 0, 0, false, QString(13, u' '), false, true});
     return rows;
 }
@@ -86,7 +85,7 @@ protected:
         file.close();
         serve(game.document());
         connector = std::make_unique<Tfr_main>(
-            ConnectorEnvironment{ini, [this](const QString& message) { errors << message; }});
+            ConnectorEnvironment{ini, [this](const QString& message) { errors << message; }, {}});
         ASSERT_TRUE(connected()) << "auto-connect at start";
     }
 
@@ -107,11 +106,8 @@ protected:
 
     // Lets the connector's reconnect timer do its work, as it would in the running program.
     void waitForReconnect() {
-        QElapsedTimer clock;
-        clock.start();
-        while (!connected() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(connected()) << "auto-connect after the link was lost";
+        ASSERT_TRUE(processEventsUntil([this] { return connected(); }, 10000))
+            << "auto-connect after the link was lost";
         ++reconnects;
     }
 

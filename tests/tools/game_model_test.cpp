@@ -89,7 +89,7 @@ TEST(GameModel, EveryDocumentSaysWhatTheModelHolds) {
         const auto [home, guest] = readDocument(game.document());
         EXPECT_EQ(home, game.home());
         EXPECT_EQ(guest, game.guest());
-        EXPECT_TRUE(IsDstvDocument(game.document()));
+        EXPECT_TRUE(isDstvDocument(game.document()));
     } while (game.step());
 }
 
@@ -111,14 +111,14 @@ TEST(GameModel, RunsFourQuartersWithTheRulesOfTheGame) {
             for (std::size_t p = 0; p < team.players.size(); ++p) {
                 EXPECT_GE(team.players[p].points, was.players[p].points);
                 EXPECT_GE(team.players[p].fouls, was.players[p].fouls);
-                EXPECT_LE(team.players[p].fouls, GameModel::FoulLimit);
+                EXPECT_LE(team.players[p].fouls, GameModel::foulLimit);
                 playerPoints += team.players[p].points;
             }
             EXPECT_EQ(playerPoints, total(team));
             const std::set<int> onCourt(team.onCourt.begin(), team.onCourt.end());
-            EXPECT_EQ(onCourt.size(), static_cast<std::size_t>(GameModel::PlayersOnCourt));
+            EXPECT_EQ(onCourt.size(), static_cast<std::size_t>(GameModel::playersOnCourt));
             for (int player : team.onCourt)
-                EXPECT_LT(team.players[player].fouls, GameModel::FoulLimit);
+                EXPECT_LT(team.players[player].fouls, GameModel::foulLimit);
             if (newQuarter) {
                 EXPECT_EQ(team.periodFouls, 0) << "team fouls start again each quarter";
             } else {
@@ -142,7 +142,7 @@ TEST(GameModel, RostersCarryTheNamesTheBoardMustCopeWith) {
     const GameModel game;
     QStringList names;
     for (const SimTeam* team : {&game.home(), &game.guest()}) {
-        EXPECT_EQ(team->players.size(), static_cast<std::size_t>(GameModel::PlayersPerTeam));
+        EXPECT_EQ(team->players.size(), static_cast<std::size_t>(GameModel::playersPerTeam));
         for (const SimPlayer& player : team->players)
             names << player.name;
     }

@@ -4,10 +4,10 @@
 
 #include <QTemporaryDir>
 
-#include "event_thread.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_thread.h"
 #include "support/fake_stats_server.h"
 #include "tools/statsim/record_proxy.h"
 
@@ -27,27 +27,28 @@ TEST(RecordProxy, PassesEveryByteThroughAndKeepsTheDsTVReplies) {
     });
 
     TcpClient client;
-    client.Host = QStringLiteral("127.0.0.1");
-    client.Port = proxy->port();
+    client.host = QStringLiteral("127.0.0.1");
+    client.port = proxy->port();
     client.Connect();
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<ok/>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::connect), QStringLiteral("<connected/>"));
     const QStringList documents = {
         QStringLiteral("<dsTV><STATS><PLYRNM>Jörg</PLYRNM></STATS></dsTV>"),
         QStringLiteral("<dsTV><FOULS/></dsTV>")};
     for (const QString& document : documents) {
         upstream.setDocument(document);
-        EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), document);
+        EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), document);
     }
     upstream.setDocument(QStringLiteral("<error/>"));
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Data), QStringLiteral("<error/>"));
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect), QStringLiteral("<ok/>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::data), QStringLiteral("<error/>"));
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::disconnect),
+              QStringLiteral("<disconnected/>"));
     client.Disconnect();
 
-    EXPECT_EQ(upstream.rawReceived(), RequestFrame(ServerMessages::Connect) +
-                                          RequestFrame(ServerMessages::Data).repeated(3) +
-                                          RequestFrame(ServerMessages::Disconnect));
+    EXPECT_EQ(upstream.rawReceived(), encodeFrame(ServerMessages::connect.toUtf8()) +
+                                          encodeFrame(ServerMessages::data.toUtf8()).repeated(3) +
+                                          encodeFrame(ServerMessages::disconnect.toUtf8()));
     thread.run([&] { proxy.reset(); });
-    const std::vector<RecordedReply> replies = LoadReplay(folder, 1000);
+    const std::vector<RecordedReply> replies = loadReplay(folder, 1000);
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0].text, documents[0]);
     EXPECT_EQ(replies[1].text, documents[1]);

@@ -31,7 +31,7 @@ TEST(Recording, ReplaysWhatWasRecordedWithItsTimes) {
         writer.add(1500, QStringLiteral("<dsTV>3</dsTV>"));
         EXPECT_EQ(writer.count(), 3);
     }
-    const std::vector<RecordedReply> replies = LoadReplay(folder, 999);
+    const std::vector<RecordedReply> replies = loadReplay(folder, 999);
     EXPECT_EQ(flatten(replies),
               (std::vector<std::pair<qint64, QString>>{{0, QStringLiteral("<dsTV>Zähler 1</dsTV>")},
                                                        {1500, QStringLiteral("<dsTV>2</dsTV>")},
@@ -44,10 +44,10 @@ TEST(Recording, ReplaysAFolderOfSavedRepliesOrOneFileAtAFixedPace) {
     writeText(temp.filePath(QStringLiteral("Mondrel-2.xml")), "<dsTV>b</dsTV>");
     writeText(temp.filePath(QStringLiteral("Mondrel-1.xml")), "<dsTV>a</dsTV>");
     writeText(temp.filePath(QStringLiteral("notes.txt")), "not a reply");
-    EXPECT_EQ(flatten(LoadReplay(temp.path(), 700)),
+    EXPECT_EQ(flatten(loadReplay(temp.path(), 700)),
               (std::vector<std::pair<qint64, QString>>{{0, QStringLiteral("<dsTV>a</dsTV>")},
                                                        {700, QStringLiteral("<dsTV>b</dsTV>")}}));
-    EXPECT_EQ(flatten(LoadReplay(temp.filePath(QStringLiteral("Mondrel-2.xml")), 700)),
+    EXPECT_EQ(flatten(loadReplay(temp.filePath(QStringLiteral("Mondrel-2.xml")), 700)),
               (std::vector<std::pair<qint64, QString>>{{0, QStringLiteral("<dsTV>b</dsTV>")}}));
 }
 
@@ -70,10 +70,10 @@ TEST(Recording, RefusesWhatItCannotReplayNamingTheFile) {
     for (const QString& path :
          {temp.filePath(QStringLiteral("nothing")), empty, broken, backwards, missingFile}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_THROW(LoadReplay(path, 1000), RecordingError);
+        EXPECT_THROW(loadReplay(path, 1000), RecordingError);
     }
     try {
-        LoadReplay(broken, 1000);
+        loadReplay(broken, 1000);
     } catch (const RecordingError& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Zeile 2")))
             << error.what();
@@ -87,7 +87,7 @@ TEST(Recording, ServesTheReplyInForceAtEachMoment) {
         {-5, "a"}, {0, "a"}, {999, "a"}, {1000, "b"}, {2499, "b"}, {2500, "c"}, {99999, "c"}};
     for (const auto& [at, expected] : moments) {
         SCOPED_TRACE(at);
-        EXPECT_EQ(ReplyAt(replies, at).text, QString::fromUtf8(expected));
+        EXPECT_EQ(replyAt(replies, at).text, QString::fromUtf8(expected));
     }
 }
 

@@ -6,10 +6,10 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include "event_thread.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
+#include "support/event_thread.h"
 #include "support/event_waits.h"
 #include "tools/statsim/dstv_document.h"
 #include "tools/statsim/game_model.h"
@@ -41,12 +41,12 @@ protected:
                 });
             server->listen(QHostAddress::LocalHost, 0);
         });
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = server->port();
-        client.ReadTimeout = answerWaitMs;
+        client.host = QStringLiteral("127.0.0.1");
+        client.port = server->port();
+        client.readTimeout = answerWaitMs;
         client.Connect();
         ASSERT_TRUE(client.Connected());
-        EXPECT_EQ(ExchangeMessage(client, ServerMessages::Connect), QStringLiteral("<connected/>"));
+        EXPECT_EQ(ExchangeMessage(client, ServerMessages::connect), QStringLiteral("<connected/>"));
     }
 
     void setDocument(const QString& text) {
@@ -54,7 +54,7 @@ protected:
         document = text;
     }
 
-    QString poll() { return ExchangeMessage(client, ServerMessages::Data); }
+    QString poll() { return ExchangeMessage(client, ServerMessages::data); }
 
     QStringList logLines() {
         std::lock_guard lock(mutex);
@@ -82,7 +82,7 @@ TEST_F(StatsServerTest, AnswersEveryMessageOfTheConnectorWithTheDocumentInForce)
     setDocument(smallDocument);
     EXPECT_EQ(poll(), smallDocument);
     EXPECT_EQ(server->polls(), 2);
-    EXPECT_EQ(ExchangeMessage(client, ServerMessages::Disconnect),
+    EXPECT_EQ(ExchangeMessage(client, ServerMessages::disconnect),
               QStringLiteral("<disconnected/>"));
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("meldet sich ab")))
         << "the log shows the goodbye";
@@ -106,7 +106,7 @@ TEST_F(StatsServerTest, ALateAnswerReachesTheNextPollAsTheConnectorWouldSeeIt) {
     setDocument(QStringLiteral("<dsTV>1</dsTV>"));
     client.ReadTimeout = 400; // gives up before the answer can come
     EXPECT_EQ(poll(), QString());
-    client.ReadTimeout = answerWaitMs;
+    client.readTimeout = answerWaitMs;
     setDocument(QStringLiteral("<dsTV>2</dsTV>"));
     EXPECT_EQ(poll(), QStringLiteral("<dsTV>1</dsTV>"));
 }
@@ -119,7 +119,7 @@ TEST_F(StatsServerTest, TricklesTheAnswerInPiecesThatStillMakeTheWholeReply) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(poll(), smallDocument);
-    const qint64 pieces = (ReplyFrame(smallDocument).size() + 6) / 7;
+    const qint64 pieces = (encodeFrame(smallDocument.toUtf8()).size() + 6) / 7;
     EXPECT_GE(clock.elapsed(), (pieces - 1) * 30 - 10);
 }
 
@@ -136,7 +136,7 @@ TEST_F(StatsServerTest, SendsAWellFormedDocumentThatIsNotDsTV) {
     start(faults);
     const QString reply = poll();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("<error>"))) << reply.toStdString();
-    EXPECT_FALSE(IsDstvDocument(reply));
+    EXPECT_FALSE(isDstvDocument(reply));
 }
 
 TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
@@ -145,15 +145,15 @@ TEST_F(StatsServerTest, ClosesTheConnectionAfterTheChosenNumberOfPolls) {
     start(faults);
     EXPECT_EQ(poll(), smallDocument);
     EXPECT_EQ(poll(), smallDocument);
-    EXPECT_TRUE(WaitUntilLinkClosed(client, answerWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return !client.Connected(); }, answerWaitMs));
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("--close-after")));
 }
 
 TEST_F(StatsServerTest, IgnoresMessagesItDoesNotKnowButLogsThem) {
     start({});
-    client.ReadTimeout = 200;
+    client.readTimeout = 200;
     EXPECT_EQ(ExchangeMessage(client, QStringLiteral("<hello/>")), QString());
-    client.ReadTimeout = answerWaitMs;
+    client.readTimeout = answerWaitMs;
     EXPECT_EQ(poll(), smallDocument) << "the connection goes on";
     EXPECT_TRUE(logLines().join(u'\n').contains(QStringLiteral("<hello/>")));
 }

@@ -9,11 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "link/server_link.h"
 #include "link/tcp_client.h"
 #include "records/capture_format.h"
+#include "support/event_waits.h"
 #include "tools/statsim/dstv_document.h"
 
 namespace {
@@ -63,15 +63,15 @@ TEST(StatsimProgram, ServesAGameAndStopsCleanlyOnInterruptOrTerminate) {
         ASSERT_TRUE(match.hasMatch()) << started.toStdString();
 
         TcpClient client;
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = static_cast<std::uint16_t>(match.captured(1).toUInt());
+        client.host = QStringLiteral("127.0.0.1");
+        client.port = static_cast<std::uint16_t>(match.captured(1).toUInt());
         client.Connect();
-        ExchangeMessage(client, ServerMessages::Connect);
-        const QString first = ExchangeMessage(client, ServerMessages::Data);
-        QThread::msleep(100);
-        const QString later = ExchangeMessage(client, ServerMessages::Data);
-        EXPECT_TRUE(IsDstvDocument(first)) << first.toStdString();
-        EXPECT_NE(first, later) << "the game moves on between polls";
+        ExchangeMessage(client, ServerMessages::connect);
+        const QString first = ExchangeMessage(client, ServerMessages::data);
+        EXPECT_TRUE(isDstvDocument(first)) << first.toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] { return ExchangeMessage(client, ServerMessages::data) != first; }, 10000))
+            << "the game moves on between polls";
         CloseLink(client);
 
         EXPECT_EQ(stop(process, signal), 0);

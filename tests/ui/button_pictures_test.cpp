@@ -95,10 +95,10 @@ TEST(ButtonPictures, EachButtonShowsItsPictureAtSixteenPixels) {
 // The main window's icon carries the health badge, grey before the first connection.
 TEST(ButtonPictures, BothWindowsShowTheProgramsOwnIcon) {
     ConnectorWindows windows;
-    EXPECT_GT(paintOf(ProgramIcon(), 32).opaquePixels, 32 * 32 / 4);
+    EXPECT_GT(paintOf(programIcon(), 32).opaquePixels, 32 * 32 / 4);
     EXPECT_EQ(imageOf(windows.fr_main->windowIcon()),
-              imageOf(BadgedIcon(ProgramIcon(), HealthColour::Grey)));
-    EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(ProgramIcon()));
+              imageOf(BadgedIcon(programIcon(), HealthColour::Grey)));
+    EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(programIcon()));
 }
 
 } // namespace

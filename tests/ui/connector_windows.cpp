@@ -4,9 +4,12 @@ ConnectorWindows::ConnectorWindows() {
     ConnectorEnvironment environment;
     environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
     environment.showError = [this](const QString& message) { errors << message; };
-    fr_main = std::make_unique<Tfr_main>(environment);
+    auto serverLink = std::make_unique<LoopbackStatsLink>();
+    link = serverLink.get();
+    environment.statsLink = std::move(serverLink);
+    fr_main = std::make_unique<Tfr_main>(std::move(environment));
     fr_names = new Tfr_names(*fr_main);
-    fr_main->AttachNamesDialog(fr_names);
+    fr_main->attachNamesDialog(fr_names);
 }
 
 ConnectorWindows::~ConnectorWindows() {

@@ -10,8 +10,8 @@
 #include <QScreen>
 
 #include "connector_windows.h"
+#include "link/frame_codec.h"
 #include "link/server_link.h"
-#include "support/fake_stats_server.h"
 #include "ui/choice_box.h"
 
 namespace {
@@ -25,17 +25,17 @@ class NamesDialogTest : public ::testing::Test {
 protected:
     void connectToServer() {
         fr_main.Edit_Server->setText(QStringLiteral("127.0.0.1"));
-        fr_main.Edit_Port->setText(QString::number(server.port()));
+        fr_main.Edit_Port->setText(QStringLiteral("1234"));
         fr_main.Button_ConnectClick();
         ASSERT_EQ(fr_main.Button_Connect->text(), QStringLiteral("Trennen"));
     }
 
-    int dataRequests() const { return server.messages().count(ServerMessages::Data); }
+    int dataRequests() const { return server.messages().count(ServerMessages::data); }
 
     // Which choices are checked, as style numbers.
     std::vector<int> checkedStyles() const {
         std::vector<int> checked;
-        for (int style = 0; style < Tfr_names::StyleCount; ++style) {
+        for (int style = 0; style < Tfr_names::styleCount; ++style) {
             if (fr_names.RadioButton[static_cast<std::size_t>(style)]->isChecked())
                 checked.push_back(style);
         }
@@ -47,8 +47,8 @@ protected:
             fr_names.RadioButton[static_cast<std::size_t>(style)]->setChecked(true);
     }
 
-    FakeStatsServer server;
     ConnectorWindows windows;
+    LoopbackStatsLink& server = *windows.link;
     Tfr_main& fr_main = *windows.fr_main;
     Tfr_names& fr_names = *windows.fr_names;
 };
@@ -63,7 +63,7 @@ TEST_F(NamesDialogTest, OpeningChecksTheStyleInForceAndDropsAChoiceThatWasNotApp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         fr_main.CFG_Names = c.style;
-        choose((c.shown + 3) % Tfr_names::StyleCount); // an earlier, unapplied choice
+        choose((c.shown + 3) % Tfr_names::styleCount); // an earlier, unapplied choice
         fr_main.Button_Settings->click();
         EXPECT_TRUE(fr_names.isVisible());
         EXPECT_FALSE(fr_names.isModal());
@@ -93,12 +93,12 @@ TEST_F(NamesDialogTest, AbbrechenAndTheCloseBoxHideTheDialogAndChangeNothing) {
         fr_names.Button2->click();
     }
     EXPECT_EQ(dataRequests(), 0);
-    EXPECT_FALSE(fr_main.Timer_Connect.Enabled());
+    EXPECT_FALSE(fr_main.Timer_Connect.enabled());
 }
 
 TEST_F(NamesDialogTest, UebernehmenPutsTheChoiceInForceAndResendsTheWholeBoard) {
     connectToServer();
-    fr_main.ComboBox_COM->SetItemIndex(-1); // the board's port stays shut: no device is touched
+    fr_main.ComboBox_COM->setItemIndex(-1); // the board's port stays shut: no device is touched
     struct Case {
         std::int32_t styleBefore;
         int choice;
@@ -110,7 +110,7 @@ TEST_F(NamesDialogTest, UebernehmenPutsTheChoiceInForceAndResendsTheWholeBoard) 
         fr_main.CFG_Names = c.styleBefore;
         server.setDocument(homeTeamReply);
         fr_main.Timer_DataTimer(); // a poll fills the snapshot
-        ASSERT_EQ(fr_main.Snapshot().TeamHomeName, QStringLiteral("Heim"));
+        ASSERT_EQ(fr_main.snapshot().TeamHomeName, QStringLiteral("Heim"));
         server.setDocument(QString()); // an empty reply ends the next poll before extraction
         const int requestsBefore = dataRequests();
 
@@ -120,7 +120,7 @@ TEST_F(NamesDialogTest, UebernehmenPutsTheChoiceInForceAndResendsTheWholeBoard) 
 
         EXPECT_FALSE(fr_names.isVisible());
         EXPECT_EQ(fr_main.CFG_Names, c.styleAfter);
-        EXPECT_EQ(fr_main.Snapshot(), TXMLData{});
+        EXPECT_EQ(fr_main.snapshot(), TXMLData{});
         EXPECT_EQ(dataRequests(), requestsBefore + 1);
     }
     EXPECT_TRUE(windows.errors.isEmpty());
@@ -128,22 +128,22 @@ TEST_F(NamesDialogTest, UebernehmenPutsTheChoiceInForceAndResendsTheWholeBoard) 
 
 TEST_F(NamesDialogTest, UebernehmenWithTheLinkDownSetsTheStyleAndLetsThePollArmTheReconnect) {
     fr_main.CheckBox_AutoConnect->setChecked(true);
-    ASSERT_FALSE(fr_main.Timer_Connect.Enabled());
+    ASSERT_FALSE(fr_main.Timer_Connect.enabled());
     fr_main.Button_Settings->click();
     choose(6);
     fr_names.Button1->click();
     EXPECT_FALSE(fr_names.isVisible());
     EXPECT_EQ(fr_main.CFG_Names, 6);
     EXPECT_EQ(fr_main.Button_Connect->text(), QStringLiteral("Verbinden"));
-    EXPECT_TRUE(fr_main.Timer_Connect.Enabled());
+    EXPECT_TRUE(fr_main.Timer_Connect.enabled());
     EXPECT_TRUE(windows.errors.isEmpty());
 }
 
 TEST_F(NamesDialogTest, AFailingPollAfterUebernehmenReachesTheErrorBoxWithTheStyleAlreadyInForce) {
     server.setScript([](const QString& message, int) {
-        if (message == ServerMessages::Data)
-            return FakeReply{QByteArray("\xff\xfe\xfd").toBase64() + "#\r\n"}; // not UTF-8
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        if (message == ServerMessages::data)
+            return LoopbackAnswer{encodeFrame("\xff\xfe\xfd")}; // not UTF-8
+        return LoopbackAnswer{encodeFrame("<ok/>")};
     });
     connectToServer();
     fr_main.Button_Settings->click();

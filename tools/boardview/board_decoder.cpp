@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/boardview/windows1252.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -128,12 +129,12 @@ BoardLine decodePlayerLine(QByteArrayView line, BoardSide team) {
     const Reading& best = readings.front();
     PlayerRowLine decoded;
     decoded.team = team;
-    decoded.nr = DecodeWindows1252(best.jersey).trimmed();
+    decoded.nr = decodeWindows1252(best.jersey).trimmed();
     decoded.fouls = best.fouls;
     decoded.points = best.points;
     decoded.onCourt = onCourt == '1';
     decoded.row = *row;
-    decoded.name = DecodeWindows1252(line.sliced(nameAt, nameLength));
+    decoded.name = decodeWindows1252(line.sliced(nameAt, nameLength));
     decoded.ambiguous =
         readings.size() > 1 && readings[1].implausibility() == best.implausibility();
     return decoded;
@@ -163,7 +164,7 @@ BoardLine decodeScoreLine(QByteArrayView line) {
 
 } // namespace
 
-BoardLine DecodeBoardLine(QByteArrayView line) {
+BoardLine decodeBoardLine(QByteArrayView line) {
     if (line.isEmpty() || line.front() != esc)
         return undecodable(line, "beginnt nicht mit ESC");
     if (line.back() != cr)
@@ -186,24 +187,6 @@ BoardLine DecodeBoardLine(QByteArrayView line) {
     return undecodable(line, "unbekannter Befehl");
 }
 
-QString VisibleBytes(QByteArrayView bytes) {
-    QString text;
-    for (char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (byte == esc)
-            text += u"<ESC>";
-        else if (byte == cr)
-            text += u"<CR>";
-        else if (byte == '\n')
-            text += u"<LF>";
-        else if (code < 0x20 || code == 0x7F)
-            text += QStringLiteral("<0x%1>").arg(code, 2, 16, QLatin1Char('0'));
-        else
-            text += DecodeWindows1252(QByteArrayView(&byte, 1));
-    }
-    return text;
-}
-
 void PrintTo(const PlayerRowLine& line, std::ostream* os) {
     *os << (line.team == BoardSide::Home ? "home" : "guest") << " row " << line.row << " #"
         << line.nr.toStdString() << " fouls " << line.fouls << " points " << line.points
@@ -222,6 +205,6 @@ void PrintTo(const BoardLine& line, std::ostream* os) {
     } else {
         const auto& bad = std::get<UndecodableLine>(line);
         *os << "undecodable (" << bad.reason.toStdString()
-            << "): " << VisibleBytes(bad.bytes).toStdString();
+            << "): " << visibleBytes(bad.bytes).toStdString();
     }
 }

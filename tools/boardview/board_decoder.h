@@ -67,10 +67,7 @@ struct UndecodableLine {
 using BoardLine = std::variant<PlayerRowLine, TeamFoulsLine, ScoreLine, UndecodableLine>;
 
 /// Decodes one command line, its CR included; never throws.
-BoardLine DecodeBoardLine(QByteArrayView line);
-
-/// The bytes as readable text: ESC, CR and other controls as <ESC>, <CR>, <0x..>.
-QString VisibleBytes(QByteArrayView bytes);
+BoardLine decodeBoardLine(QByteArrayView line);
 
 void PrintTo(const PlayerRowLine& line, std::ostream* os);
 void PrintTo(const BoardLine& line, std::ostream* os);

@@ -15,7 +15,7 @@ std::vector<QByteArray> BoardLineSplitter::feed(QByteArrayView bytes) {
             pending_.clear();
         }
         pending_ += byte;
-        if (byte == cr || pending_.size() >= MaxLineLength) {
+        if (byte == cr || pending_.size() >= maxPieceLength) {
             pieces.push_back(pending_);
             pending_.clear();
         }

@@ -11,7 +11,7 @@
 /// grows past the limit without a CR is handed out as it is, so noise cannot fill memory.
 class BoardLineSplitter {
 public:
-    static constexpr qsizetype MaxLineLength = 512;
+    static constexpr qsizetype maxPieceLength = 512;
 
     /// Appends the bytes and returns every piece completed by them, in order.
     std::vector<QByteArray> feed(QByteArrayView bytes);

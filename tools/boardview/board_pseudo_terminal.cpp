@@ -54,6 +54,12 @@ BoardPseudoTerminal::~BoardPseudoTerminal() {
     ::close(master_);
 }
 
+termios BoardPseudoTerminal::lineSettings() const {
+    termios settings{};
+    ::tcgetattr(device_, &settings);
+    return settings;
+}
+
 QByteArray BoardPseudoTerminal::readAvailable() {
     QByteArray bytes;
     char buffer[4096];
@@ -83,6 +89,22 @@ QByteArray BoardPseudoTerminal::readUntilQuiet(int quietMs, int limitMs) {
         if (more.isEmpty())
             break;
         bytes += more;
+    }
+    return bytes;
+}
+
+QByteArray BoardPseudoTerminal::readBytes(qsizetype count, int limitMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    QByteArray bytes = readAvailable();
+    while (bytes.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd watch{master_, POLLIN, 0};
+        if (::poll(&watch, 1, static_cast<int>(left.count())) > 0)
+            bytes += readAvailable();
     }
     return bytes;
 }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <termios.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,11 +28,16 @@ public:
     QString devicePath() const { return devicePath_; }
     /// The master side, for a socket notifier.
     int masterDescriptor() const { return master_; }
+    /// The line settings in force on the device, as whoever opened it set them.
+    termios lineSettings() const;
 
-    /// Everything that has arrived, without waiting.
+    /// Everything that has arrived, without waiting. Bytes nobody reads stay in the
+    /// terminal's buffer; once it is full, the writer stalls as on a board that stopped.
     QByteArray readAvailable();
     /// Reads until nothing more arrives for quietMs (but at most limitMs in all).
     QByteArray readUntilQuiet(int quietMs, int limitMs);
+    /// Reads until count bytes have arrived (but at most limitMs in all).
+    QByteArray readBytes(qsizetype count, int limitMs);
 
 private:
     int master_ = -1;

@@ -8,8 +8,8 @@ constexpr int rowLimit = 100;
 } // namespace
 
 BoardState::BoardState() {
-    home_.rows.resize(RowsPerTeam);
-    guest_.rows.resize(RowsPerTeam);
+    home_.rows.resize(rowsPerTeam);
+    guest_.rows.resize(rowsPerTeam);
 }
 
 const TeamBoard& BoardState::team(BoardSide team) const {
@@ -31,7 +31,7 @@ void BoardState::apply(const BoardLine& line) {
     } else {
         ++undecodableCount_;
         undecodable_.push_back(std::get<UndecodableLine>(line));
-        if (undecodable_.size() > KeptUndecodable)
+        if (undecodable_.size() > keptUndecodable)
             undecodable_.pop_front();
     }
 }

@@ -39,8 +39,8 @@ struct BoardRowRef {
 /// line addresses a higher row), the team-foul counters, the score and what was unreadable.
 class BoardState {
 public:
-    static constexpr int RowsPerTeam = 14;
-    static constexpr std::size_t KeptUndecodable = 200;
+    static constexpr int rowsPerTeam = 14;
+    static constexpr std::size_t keptUndecodable = 200;
 
     BoardState();
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "tools/boardview/visible_bytes.h"
+
 namespace {
 
 const QString columnSeparator = QStringLiteral("   |   ");
@@ -43,7 +45,7 @@ QStringList teamColumn(const BoardState& board, BoardSide team, const QString& t
 
 } // namespace
 
-QString RenderBoardText(const BoardState& board, int undecodableShown) {
+QString renderBoardText(const BoardState& board, int undecodableShown) {
     const QStringList home = teamColumn(board, BoardSide::Home, QStringLiteral("HEIM"));
     const QStringList guest = teamColumn(board, BoardSide::Guest, QStringLiteral("GAST"));
     QStringList out;
@@ -63,7 +65,7 @@ QString RenderBoardText(const BoardState& board, int undecodableShown) {
         out << QStringLiteral("Unlesbare Zeilen: %1").arg(board.undecodableCount());
         const auto shown = std::min<std::size_t>(bad.size(), std::max(undecodableShown, 0));
         for (auto it = bad.end() - static_cast<std::ptrdiff_t>(shown); it != bad.end(); ++it)
-            out << QStringLiteral("  %1 (%2)").arg(VisibleBytes(it->bytes), it->reason);
+            out << QStringLiteral("  %1 (%2)").arg(visibleBytes(it->bytes), it->reason);
     }
     return out.join(u'\n') + u'\n';
 }

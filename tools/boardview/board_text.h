@@ -6,4 +6,4 @@
 
 /// The board as lines of text for a terminal: both teams side by side, "*" for on court,
 /// ">" for the row changed last, "?" for an ambiguous row, then the latest unreadable lines.
-QString RenderBoardText(const BoardState& board, int undecodableShown = 5);
+QString renderBoardText(const BoardState& board, int undecodableShown = 5);

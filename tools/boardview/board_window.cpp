@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "tools/boardview/visible_bytes.h"
+
 namespace {
 
 enum Column { RowColumn, CourtColumn, NrColumn, NameColumn, FoulsColumn, PointsColumn, Columns };
@@ -74,7 +76,7 @@ QWidget* BoardWindow::makeTeamPanel(const QString& title, TeamPanel& panel) {
     header->addStretch();
     header->addWidget(panel.fouls);
     layout->addLayout(header);
-    panel.rows = new QTableWidget(BoardState::RowsPerTeam, Columns, box);
+    panel.rows = new QTableWidget(BoardState::rowsPerTeam, Columns, box);
     panel.rows->setHorizontalHeaderLabels({QStringLiteral("Zl"), QString(), QStringLiteral("Nr"),
                                            QStringLiteral("Name"), QStringLiteral("F"),
                                            QStringLiteral("Pkt")});
@@ -86,7 +88,7 @@ QWidget* BoardWindow::makeTeamPanel(const QString& title, TeamPanel& panel) {
     panel.rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     panel.rows->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     panel.rows->setMinimumWidth(300);
-    panel.rows->setMinimumHeight(24 * BoardState::RowsPerTeam + 30);
+    panel.rows->setMinimumHeight(24 * BoardState::rowsPerTeam + 30);
     layout->addWidget(panel.rows);
     return box;
 }
@@ -131,7 +133,7 @@ void BoardWindow::showBoard(const BoardState& board, const std::vector<BoardLine
     for (const BoardLine& line : newLines) {
         if (const auto* bad = std::get_if<UndecodableLine>(&line)) {
             undecodable_->addItem(
-                QStringLiteral("%1  (%2)").arg(VisibleBytes(bad->bytes), bad->reason));
+                QStringLiteral("%1  (%2)").arg(visibleBytes(bad->bytes), bad->reason));
         }
     }
     while (undecodable_->count() > keptUndecodable)

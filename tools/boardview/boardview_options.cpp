@@ -41,8 +41,8 @@ void checkReplay(const GivenOptions& given, const BoardviewOptions& options) {
 
 } // namespace
 
-BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
-    const GivenOptions given = ReadOptions(arguments, {{QStringLiteral("help"), false},
+BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
+    const GivenOptions given = readOptions(arguments, {{QStringLiteral("help"), false},
                                                        {QStringLiteral("device"), true},
                                                        {QStringLiteral("link"), true},
                                                        {QStringLiteral("text"), false},
@@ -75,7 +75,7 @@ BoardviewOptions ParseBoardviewOptions(const QStringList& arguments) {
     return options;
 }
 
-QString BoardviewUsage() {
+QString boardviewUsage() {
     return QStringLiteral(
         "mondrel-boardview: virtuelle Anzeigetafel für den Connector\n"
         "\n"

@@ -20,7 +20,7 @@ struct BoardviewOptions {
 };
 
 /// Reads the words after the program name; throws UsageError with a German message.
-BoardviewOptions ParseBoardviewOptions(const QStringList& arguments);
+BoardviewOptions parseBoardviewOptions(const QStringList& arguments);
 
 /// The help text.
-QString BoardviewUsage();
+QString boardviewUsage();

@@ -110,14 +110,14 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[at]);
     BoardviewOptions options;
     try {
-        options = ParseBoardviewOptions(arguments);
+        options = parseBoardviewOptions(arguments);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mondrel-boardview: %s\n\"--help\" zeigt alle Optionen.\n",
                      error.what());
         return 2;
     }
     if (options.help) {
-        std::fputs(BoardviewUsage().toUtf8().constData(), stdout);
+        std::fputs(boardviewUsage().toUtf8().constData(), stdout);
         return 0;
     }
     try {

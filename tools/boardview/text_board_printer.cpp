@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/boardview/board_text.h"
+#include "tools/boardview/visible_bytes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void TextBoardPrinter::showBoard(const BoardState& board, const std::vector<Boar
         for (const BoardLine& line : newLines)
             if (const auto* bad = std::get_if<UndecodableLine>(&line))
                 write(QStringLiteral("Unlesbar (%1): %2\n")
-                          .arg(bad->reason, VisibleBytes(bad->bytes)));
+                          .arg(bad->reason, visibleBytes(bad->bytes)));
     }
     burstEnd_.start(burstQuietMs);
 }
@@ -44,7 +45,7 @@ void TextBoardPrinter::print() {
         return;
     if (redraw_)
         write(QStringLiteral("\x1B[H\x1B[2J") +
-              QStringLiteral("Anzeigetafel an %1\n\n").arg(source_) + RenderBoardText(*board_));
+              QStringLiteral("Anzeigetafel an %1\n\n").arg(source_) + renderBoardText(*board_));
     else
-        write(RenderBoardText(*board_, 0) + u'\n');
+        write(renderBoardText(*board_, 0) + u'\n');
 }

@@ -14,7 +14,7 @@ constexpr std::array<char16_t, 32> highControls = {
 
 } // namespace
 
-QString DecodeWindows1252(QByteArrayView bytes) {
+QString decodeWindows1252(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
     for (char byte : bytes) {

@@ -5,4 +5,4 @@
 
 /// The bytes read as Windows-1252; the five bytes the code page leaves unassigned keep their
 /// Latin-1 meaning (C1 controls), so no byte is lost.
-QString DecodeWindows1252(QByteArrayView bytes);
+QString decodeWindows1252(QByteArrayView bytes);

@@ -14,7 +14,7 @@ const KnownOption* find(const std::vector<KnownOption>& known, const QString& na
 
 } // namespace
 
-GivenOptions ReadOptions(const QStringList& arguments, const std::vector<KnownOption>& known) {
+GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known) {
     GivenOptions given;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
         const QString& word = arguments[at];
@@ -44,7 +44,7 @@ GivenOptions ReadOptions(const QStringList& arguments, const std::vector<KnownOp
     return given;
 }
 
-long long IntegerOption(const GivenOptions& given, const QString& name, long long fallback,
+long long integerOption(const GivenOptions& given, const QString& name, long long fallback,
                         long long minimum, long long maximum) {
     const auto it = given.find(name);
     if (it == given.end())
@@ -59,7 +59,7 @@ long long IntegerOption(const GivenOptions& given, const QString& name, long lon
     return value;
 }
 
-double PositiveNumberOption(const GivenOptions& given, const QString& name, double fallback) {
+double positiveNumberOption(const GivenOptions& given, const QString& name, double fallback) {
     const auto it = given.find(name);
     if (it == given.end())
         return fallback;
@@ -71,7 +71,7 @@ double PositiveNumberOption(const GivenOptions& given, const QString& name, doub
     return value;
 }
 
-std::pair<QString, quint16> HostAndPort(const QString& option, const QString& value,
+std::pair<QString, quint16> hostAndPort(const QString& option, const QString& value,
                                         bool anyPortAllowed) {
     const qsizetype colon = value.lastIndexOf(u':');
     bool ok = false;

@@ -26,17 +26,17 @@ using GivenOptions = std::map<QString, QString>;
 /// Reads the words after the program name. Throws UsageError for an unknown option, a
 /// missing value, a value given to a switch, an option given twice, or a word that is not
 /// an option.
-GivenOptions ReadOptions(const QStringList& arguments, const std::vector<KnownOption>& known);
+GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known);
 
 /// The option's value as a whole number in [minimum, maximum]; the fallback when it was not
 /// given. Throws UsageError otherwise.
-long long IntegerOption(const GivenOptions& given, const QString& name, long long fallback,
+long long integerOption(const GivenOptions& given, const QString& name, long long fallback,
                         long long minimum, long long maximum);
 
 /// The option's value as a number above zero; the fallback when it was not given.
-double PositiveNumberOption(const GivenOptions& given, const QString& name, double fallback);
+double positiveNumberOption(const GivenOptions& given, const QString& name, double fallback);
 
 /// "host:port" split in two; port 0 only when it may mean "any free port". Throws
 /// UsageError for anything else.
-std::pair<QString, quint16> HostAndPort(const QString& option, const QString& value,
+std::pair<QString, quint16> hostAndPort(const QString& option, const QString& value,
                                         bool anyPortAllowed = false);

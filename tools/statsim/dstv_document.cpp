@@ -47,7 +47,7 @@ void addStats(pugi::xml_node root, const SimTeam& team) {
 
 } // namespace
 
-QString DstvDocument(const SimTeam& home, const SimTeam& guest) {
+QString dstvDocument(const SimTeam& home, const SimTeam& guest) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("dsTV");
     addPartials(root, home);
@@ -63,7 +63,7 @@ QString DstvDocument(const SimTeam& home, const SimTeam& guest) {
     return QString::fromStdString(text.str());
 }
 
-bool IsDstvDocument(const QString& text) {
+bool isDstvDocument(const QString& text) {
     pugi::xml_document document;
     const QByteArray bytes = text.toUtf8();
     if (!document.load_buffer(bytes.constData(), bytes.size(), pugi::parse_default,

@@ -7,7 +7,7 @@
 /// The reply document of the statistics server for the two teams: a "dsTV" root with one
 /// PARTIALS element per team (home first), one FOULS element and one STATS element per
 /// player, home players first.
-QString DstvDocument(const SimTeam& home, const SimTeam& guest);
+QString dstvDocument(const SimTeam& home, const SimTeam& guest);
 
 /// Whether the text is a well-formed XML document whose root element is "dsTV".
-bool IsDstvDocument(const QString& text);
+bool isDstvDocument(const QString& text);

@@ -56,7 +56,7 @@ ReplayClock::ReplayClock(std::vector<RecordedReply> replies, double speed)
 }
 
 QString ReplayClock::document() const {
-    return ReplyAt(replies_,
+    return replyAt(replies_,
                    static_cast<qint64>(static_cast<double>(sinceStart_.elapsed()) * speed_))
         .text;
 }

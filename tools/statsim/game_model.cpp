@@ -19,7 +19,7 @@ bool isOnCourt(const SimTeam& team, int player) {
 std::vector<int> benchPlayers(const SimTeam& team) {
     std::vector<int> bench;
     for (int player = 0; player < static_cast<int>(team.players.size()); ++player)
-        if (!isOnCourt(team, player) && team.players[player].fouls < GameModel::FoulLimit)
+        if (!isOnCourt(team, player) && team.players[player].fouls < GameModel::foulLimit)
             bench.push_back(player);
     return bench;
 }
@@ -27,7 +27,7 @@ std::vector<int> benchPlayers(const SimTeam& team) {
 } // namespace
 
 GameModel::GameModel(GameSettings settings)
-    : settings_(settings), random_(settings.seed), home_(HomeRoster()), guest_(GuestRoster()) {
+    : settings_(settings), random_(settings.seed), home_(homeRoster()), guest_(guestRoster()) {
     settings_.stepsPerQuarter = std::max(settings_.stepsPerQuarter, 1);
 }
 
@@ -62,7 +62,7 @@ bool GameModel::step() {
         foul(team);
         break;
     case Event::Substitution:
-        substitute(team, pick(PlayersOnCourt));
+        substitute(team, pick(playersOnCourt));
         break;
     }
     ++stepsTaken_;
@@ -74,16 +74,16 @@ bool GameModel::step() {
 void GameModel::score(SimTeam& team) {
     const int roll = pick(10);
     const int points = roll < 1 ? 1 : roll < 8 ? 2 : 3;
-    team.players[team.onCourt[pick(PlayersOnCourt)]].points += points;
+    team.players[team.onCourt[pick(playersOnCourt)]].points += points;
     team.quarterPoints[quarter_ - 1] += points;
 }
 
 void GameModel::foul(SimTeam& team) {
-    const int slot = pick(PlayersOnCourt);
+    const int slot = pick(playersOnCourt);
     SimPlayer& player = team.players[team.onCourt[slot]];
     ++player.fouls;
     ++team.periodFouls;
-    if (player.fouls >= FoulLimit)
+    if (player.fouls >= foulLimit)
         substitute(team, slot);
 }
 
@@ -98,7 +98,7 @@ void GameModel::substitute(SimTeam& team, int courtSlot) {
 
 void GameModel::endQuarter() {
     stepsInQuarter_ = 0;
-    if (quarter_ == Quarters) {
+    if (quarter_ == quarters) {
         finished_ = true;
         return;
     }
@@ -108,5 +108,5 @@ void GameModel::endQuarter() {
 }
 
 QString GameModel::document() const {
-    return DstvDocument(home_, guest_);
+    return dstvDocument(home_, guest_);
 }

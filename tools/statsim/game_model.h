@@ -40,10 +40,10 @@ struct GameSettings {
 /// substitution) through four quarters; the same seed always gives the same game.
 class GameModel {
 public:
-    static constexpr int PlayersPerTeam = 12;
-    static constexpr int PlayersOnCourt = 5;
-    static constexpr int Quarters = 4;
-    static constexpr int FoulLimit = 5;
+    static constexpr int playersPerTeam = 12;
+    static constexpr int playersOnCourt = 5;
+    static constexpr int quarters = 4;
+    static constexpr int foulLimit = 5;
 
     explicit GameModel(GameSettings settings = {});
 

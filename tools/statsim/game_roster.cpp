@@ -8,7 +8,7 @@ struct RosterEntry {
 };
 
 SimTeam makeTeam(const char16_t* name, const char16_t* code,
-                 const std::array<RosterEntry, GameModel::PlayersPerTeam>& entries) {
+                 const std::array<RosterEntry, GameModel::playersPerTeam>& entries) {
     SimTeam team;
     team.name = QString::fromUtf16(name);
     team.code = QString::fromUtf16(code);
@@ -18,7 +18,7 @@ SimTeam makeTeam(const char16_t* name, const char16_t* code,
             {QStringLiteral("%1%2").arg(team.code).arg(number++, 2, 10, QLatin1Char('0')),
              QString::fromUtf16(entry.name), QString::fromUtf16(entry.jersey), 0, 0});
     }
-    for (int slot = 0; slot < GameModel::PlayersOnCourt; ++slot)
+    for (int slot = 0; slot < GameModel::playersOnCourt; ++slot)
         team.onCourt.push_back(slot);
     return team;
 }
@@ -27,7 +27,7 @@ SimTeam makeTeam(const char16_t* name, const char16_t* code,
 
 // Umlauts and ß, a captain's "(*)", one name written "Last, First", names longer than the
 // board's 13 characters, and jersey numbers of one and two characters ("0" and "00").
-SimTeam HomeRoster() {
+SimTeam homeRoster() {
     return makeTeam(u"TSV Kräherwald", u"KRW",
                     {{{u"4", u"Jörg Bäcker"},
                       {u"5", u"Lukas Hofmann (*)"},
@@ -43,7 +43,7 @@ SimTeam HomeRoster() {
                       {u"15", u"David Strübing"}}});
 }
 
-SimTeam GuestRoster() {
+SimTeam guestRoster() {
     return makeTeam(u"BG Öhringen-Süd", u"OES",
                     {{{u"0", u"Björn Mählmann"},
                       {u"00", u"Mats Grünberg"},

@@ -3,6 +3,6 @@
 #include "tools/statsim/game_model.h"
 
 /// The home team as the game starts: twelve players, the first five on court.
-SimTeam HomeRoster();
+SimTeam homeRoster();
 /// The guest team as the game starts.
-SimTeam GuestRoster();
+SimTeam guestRoster();

@@ -32,7 +32,7 @@ int serveGame(const StatsimOptions& options, const QHostAddress& address) {
 }
 
 int serveReplay(const StatsimOptions& options, const QHostAddress& address) {
-    ReplayClock replay(LoadReplay(options.replayPath, options.replayIntervalMs), options.speed);
+    ReplayClock replay(loadReplay(options.replayPath, options.replayIntervalMs), options.speed);
     StatsServer server([&replay] { return replay.document(); }, options.faults, printLine);
     server.listen(address, options.listenPort);
     printLine(QStringLiteral("Wiedergabe von %1 (%2 s, Tempo %3) auf %4:%5")
@@ -62,14 +62,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     StatsimOptions options;
     try {
-        options = ParseStatsimOptions(application.arguments().mid(1));
+        options = parseStatsimOptions(application.arguments().mid(1));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mondrel-statsim: %s\n\"--help\" zeigt alle Optionen.\n",
                      error.what());
         return 2;
     }
     if (options.help) {
-        std::fputs(StatsimUsage().toUtf8().constData(), stdout);
+        std::fputs(statsimUsage().toUtf8().constData(), stdout);
         return 0;
     }
     try {

@@ -1,17 +1,19 @@
 #include "tools/statsim/record_proxy.h"
 
 #include <memory>
+#include <optional>
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "link/frame_codec.h"
+#include "link/link_error.h"
 #include "tools/statsim/dstv_document.h"
 
 namespace {
 
 // A reply that never ends is passed on but no longer watched for documents.
-constexpr qsizetype watchLimit = 100 * 1024 * 1024;
+constexpr qint64 watchLimit = 100 * 1024 * 1024;
 
 } // namespace
 
@@ -41,7 +43,7 @@ void RecordProxy::accept() {
 
 void RecordProxy::relay(QTcpSocket* client) {
     auto* upstream = new QTcpSocket(client);
-    auto pending = std::make_shared<QByteArray>();
+    auto pending = std::make_shared<FrameReader>(watchLimit);
     const QString peer =
         QStringLiteral("%1:%2").arg(client->peerAddress().toString()).arg(client->peerPort());
     log_(QStringLiteral("%1 verbunden, weiter an %2:%3")
@@ -70,27 +72,36 @@ void RecordProxy::relay(QTcpSocket* client) {
     upstream->connectToHost(upstreamHost_, upstreamPort_);
 }
 
-void RecordProxy::keepReplies(QByteArrayView bytes, QByteArray& pending) {
-    pending += bytes;
-    qsizetype hash;
-    while ((hash = pending.indexOf('#')) >= 0) {
-        QString text;
+void RecordProxy::keepReplies(QByteArrayView bytes, FrameReader& pending) {
+    pending.append(bytes);
+    for (;;) {
+        std::optional<QByteArray> frame;
         try {
-            text = DecodeReply(pending.first(hash));
-        } catch (const ReplyDecodingError&) {
-            // Not text: nothing to keep.
+            frame = pending.takeFrame();
+        } catch (const LineLengthError&) {
+            pending.clear(); // a reply that never ends is passed on but no longer watched
+            return;
         }
-        pending.remove(0, hash + 1);
-        if (!IsDstvDocument(text))
-            continue; // answers to connect and disconnect, and broken replies
-        if (!sinceFirstReply_.isValid())
-            sinceFirstReply_.start();
-        try {
-            recording_.add(sinceFirstReply_.elapsed(), text);
-        } catch (const RecordingError& error) {
-            log_(QString::fromUtf8(error.what()));
-        }
+        if (!frame)
+            return;
+        keepReply(*frame);
     }
-    if (pending.size() > watchLimit)
-        pending.clear();
+}
+
+void RecordProxy::keepReply(const QByteArray& frame) {
+    QString text;
+    try {
+        text = decodeReply(frame);
+    } catch (const ReplyDecodingError&) {
+        return; // not text: nothing to keep
+    }
+    if (!isDstvDocument(text))
+        return; // answers to connect and disconnect, and broken replies
+    if (!sinceFirstReply_.isValid())
+        sinceFirstReply_.start();
+    try {
+        recording_.add(sinceFirstReply_.elapsed(), text);
+    } catch (const RecordingError& error) {
+        log_(QString::fromUtf8(error.what()));
+    }
 }

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include "link/frame_reader.h"
 #include "tools/statsim/recording.h"
 #include "tools/statsim/stats_server.h"
 
@@ -25,7 +26,8 @@ public:
 private:
     void accept();
     void relay(QTcpSocket* client);
-    void keepReplies(QByteArrayView bytes, QByteArray& pending);
+    void keepReplies(QByteArrayView bytes, FrameReader& pending);
+    void keepReply(const QByteArray& frame);
 
     QTcpServer* server_;
     QString upstreamHost_;

@@ -79,7 +79,7 @@ void RecordingWriter::add(qint64 atMs, const QString& text) {
               QStringLiteral("%1\t%2\n").arg(atMs).arg(name).toUtf8(), QIODevice::Append);
 }
 
-std::vector<RecordedReply> LoadReplay(const QString& path, int intervalMs) {
+std::vector<RecordedReply> loadReplay(const QString& path, int intervalMs) {
     const QFileInfo info(path);
     std::vector<RecordedReply> replies;
     if (info.isDir()) {
@@ -97,7 +97,7 @@ std::vector<RecordedReply> LoadReplay(const QString& path, int intervalMs) {
     return replies;
 }
 
-const RecordedReply& ReplyAt(const std::vector<RecordedReply>& replies, qint64 atMs) {
+const RecordedReply& replyAt(const std::vector<RecordedReply>& replies, qint64 atMs) {
     const auto after =
         std::upper_bound(replies.begin(), replies.end(), atMs,
                          [](qint64 time, const RecordedReply& reply) { return time < reply.atMs; });

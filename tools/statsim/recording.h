@@ -38,8 +38,8 @@ private:
 
 /// Reads a recording folder, a folder of reply documents (every *.xml in name order, one
 /// each intervalMs) or a single document. Throws RecordingError.
-std::vector<RecordedReply> LoadReplay(const QString& path, int intervalMs);
+std::vector<RecordedReply> loadReplay(const QString& path, int intervalMs);
 
 /// The reply in force at a time on the recording's clock: the last one at or before it,
 /// the first one before the recording began. The list must not be empty.
-const RecordedReply& ReplyAt(const std::vector<RecordedReply>& replies, qint64 atMs);
+const RecordedReply& replyAt(const std::vector<RecordedReply>& replies, qint64 atMs);

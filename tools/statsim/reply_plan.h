@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,10 +17,23 @@ struct PlannedReply {
     bool closeAfter = false;
 };
 
-/// A reply frame: the text's UTF-8 in Base64, broken like a request, then "#" and CR LF.
-QByteArray ReplyFrame(const QString& text);
+/// One request as a connection received it.
+struct ReceivedRequest {
+    QString message;
+    RequestKind kind = RequestKind::Unknown;
+    int index = 0; ///< requests the connection received before this one
+    int poll = 0;  ///< data requests of the connection so far, this one included
+};
+
+/// Decides the answer to each request.
+using ReplyPlanner = std::function<PlannedReply(const ReceivedRequest& request)>;
+/// The "dsTV" document in force when a data request comes in.
+using DocumentProvider = std::function<QString()>;
 
 /// The answer to one request. poll counts the data requests of the connection from 1;
 /// document is the "dsTV" document in force.
-PlannedReply PlanReply(RequestKind kind, int poll, const FaultPlan& faults,
+PlannedReply planReply(RequestKind kind, int poll, const FaultPlan& faults,
                        const QString& document);
+
+/// The simulator's own answers: the document in force, with the faults of the plan.
+ReplyPlanner faultPlanner(DocumentProvider document, FaultPlan faults);

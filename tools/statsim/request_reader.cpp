@@ -1,10 +1,13 @@
 #include "tools/statsim/request_reader.h"
 
+#include <optional>
+
 #include "common/text_trim.h"
 #include "link/frame_codec.h"
+#include "link/link_error.h"
 
-RequestKind ClassifyRequest(const QString& message) {
-    const QStringView text = TrimControls(QStringView(message));
+RequestKind classifyRequest(const QString& message) {
+    const QStringView text = trimControls(QStringView(message));
     if (text.startsWith(u"<connect>") || text.startsWith(u"<connect "))
         return RequestKind::Connect;
     if (text.startsWith(u"<data>") || text.startsWith(u"<data/>"))
@@ -17,18 +20,18 @@ RequestKind ClassifyRequest(const QString& message) {
 RequestTooLong::RequestTooLong() : std::runtime_error("Anfrage ohne \"#\" länger als erlaubt") {}
 
 std::vector<QString> RequestReader::feed(QByteArrayView bytes) {
-    pending_ += bytes;
+    pending_.append(bytes);
     std::vector<QString> messages;
-    qsizetype hash;
-    while ((hash = pending_.indexOf('#')) >= 0) {
-        try {
-            messages.push_back(DecodeReply(pending_.first(hash)));
-        } catch (const ReplyDecodingError&) {
-            messages.push_back(QString());
+    try {
+        while (const std::optional<QByteArray> frame = pending_.takeFrame()) {
+            try {
+                messages.push_back(decodeReply(*frame));
+            } catch (const ReplyDecodingError&) {
+                messages.push_back(QString());
+            }
         }
-        pending_.remove(0, hash + 1);
-    }
-    if (pending_.size() > MaxRequestBytes)
+    } catch (const LineLengthError&) {
         throw RequestTooLong();
+    }
     return messages;
 }

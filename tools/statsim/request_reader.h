@@ -7,13 +7,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "link/frame_reader.h"
+
 /// The three messages a connector sends, and anything else.
 enum class RequestKind { Connect, Data, Disconnect, Unknown };
 
 /// Tells the message by its element: "<connect>", "<data>", "<disconnect>".
-RequestKind ClassifyRequest(const QString& message);
+RequestKind classifyRequest(const QString& message);
 
-/// A request grew past the limit without its "#".
+/// A request grew past the limit before its "#".
 class RequestTooLong : public std::runtime_error {
 public:
     RequestTooLong();
@@ -23,12 +25,12 @@ public:
 /// leniently (line breaks and the CR LF after the "#" are skipped).
 class RequestReader {
 public:
-    static constexpr qsizetype MaxRequestBytes = 64 * 1024;
+    static constexpr qsizetype maxRequestBytes = 64 * 1024;
 
     /// Appends the bytes and returns every message they completed; a body that is no UTF-8
     /// text gives the empty message. Throws RequestTooLong.
     std::vector<QString> feed(QByteArrayView bytes);
 
 private:
-    QByteArray pending_;
+    FrameReader pending_{maxRequestBytes};
 };

@@ -1,38 +1,42 @@
 #include "tools/statsim/stats_server.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 ListenError::ListenError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-StatsConnection::StatsConnection(QTcpSocket* socket, const FaultPlan& faults,
-                                 DocumentProvider document, ServerLog log,
-                                 std::atomic<int>& pollCounter, QObject* parent)
-    : QObject(parent), socket_(socket), faults_(faults), document_(std::move(document)),
-      log_(std::move(log)), pollCounter_(pollCounter),
+StatsConnection::StatsConnection(QTcpSocket* socket, StatsServer& server)
+    : QObject(&server), socket_(socket), server_(server),
       peer_(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())) {
     socket_->setParent(this);
+    flood_ = server_.flood_;
     sendTimer_.setSingleShot(true);
     clock_.start();
     connect(&sendTimer_, &QTimer::timeout, this, &StatsConnection::sendDue);
     connect(socket_, &QTcpSocket::readyRead, this, &StatsConnection::readRequests);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+        if (flooding_)
+            floodMore();
+    });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (!closing_)
-            log_(QStringLiteral("%1 getrennt nach %2 Abfragen").arg(peer_).arg(polls_));
+            server_.log_(QStringLiteral("%1 getrennt nach %2 Abfragen").arg(peer_).arg(polls_));
         deleteLater();
     });
-    log_(QStringLiteral("%1 verbunden").arg(peer_));
+    server_.log_(QStringLiteral("%1 verbunden").arg(peer_));
 }
 
 void StatsConnection::readRequests() {
-    if (closing_) {
-        socket_->readAll();
+    const QByteArray bytes = socket_->readAll();
+    if (server_.tap_.received)
+        server_.tap_.received(bytes);
+    if (closing_)
         return;
-    }
     try {
-        for (const QString& message : reader_.feed(socket_->readAll()))
+        for (const QString& message : reader_.feed(bytes))
             answer(message);
     } catch (const RequestTooLong& error) {
         close(QString::fromUtf8(error.what()));
@@ -40,17 +44,19 @@ void StatsConnection::readRequests() {
 }
 
 void StatsConnection::answer(const QString& message) {
-    const RequestKind kind = ClassifyRequest(message);
+    const RequestKind kind = classifyRequest(message);
     if (kind == RequestKind::Data) {
         ++polls_;
-        ++pollCounter_;
+        ++server_.polls_;
     } else if (kind == RequestKind::Disconnect) {
-        log_(QStringLiteral("%1 meldet sich ab").arg(peer_));
+        server_.log_(QStringLiteral("%1 meldet sich ab").arg(peer_));
     } else if (kind == RequestKind::Unknown) {
-        log_(QStringLiteral("%1: unbekannte Anfrage \"%2\"").arg(peer_, message.left(80)));
+        server_.log_(QStringLiteral("%1: unbekannte Anfrage \"%2\"").arg(peer_, message.left(80)));
     }
-    const QString document = kind == RequestKind::Data ? document_() : QString();
-    PlannedReply plan = PlanReply(kind, polls_, faults_, document);
+    PlannedReply plan = server_.planner_({message, kind, requests_++, polls_});
+    if (flooding_)
+        return; // a flooding server has stopped answering
+    flooding_ = !flood_.isEmpty();
     const qint64 dueMs = clock_.elapsed() + plan.delayMs;
     outgoing_.push_back({std::move(plan), dueMs, 0});
     if (outgoing_.size() == 1)
@@ -82,22 +88,36 @@ void StatsConnection::sendDue() {
             close(QStringLiteral("Verbindung nach %1 Abfragen geschlossen (--close-after)")
                       .arg(polls_));
     }
+    if (flooding_)
+        floodMore();
+}
+
+// Topped up as the client takes the bytes, so that the flood costs the server little memory.
+void StatsConnection::floodMore() {
+    constexpr qint64 backlogBytes = 64 * 1024;
+    if (closing_ || !outgoing_.empty())
+        return;
+    while (socket_->bytesToWrite() < backlogBytes)
+        socket_->write(flood_);
 }
 
 void StatsConnection::close(const QString& why) {
     closing_ = true;
     outgoing_.clear();
     sendTimer_.stop();
-    log_(QStringLiteral("%1: %2").arg(peer_, why));
+    server_.log_(QStringLiteral("%1: %2").arg(peer_, why));
     socket_->disconnectFromHost();
+}
+
+StatsServer::StatsServer(ReplyPlanner planner, ServerLog log, QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)), planner_(std::move(planner)),
+      log_(std::move(log)) {
+    connect(server_, &QTcpServer::newConnection, this, &StatsServer::accept);
 }
 
 StatsServer::StatsServer(DocumentProvider document, FaultPlan faults, ServerLog log,
                          QObject* parent)
-    : QObject(parent), server_(new QTcpServer(this)), document_(std::move(document)),
-      faults_(faults), log_(std::move(log)) {
-    connect(server_, &QTcpServer::newConnection, this, &StatsServer::accept);
-}
+    : StatsServer(faultPlanner(std::move(document), faults), std::move(log), parent) {}
 
 void StatsServer::listen(const QHostAddress& address, quint16 port) {
     if (!server_->listen(address, port))
@@ -112,6 +132,26 @@ quint16 StatsServer::port() const {
 }
 
 void StatsServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection())
-        new StatsConnection(socket, faults_, document_, log_, polls_, this);
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (tap_.accepted)
+            tap_.accepted();
+        if (closeOnAccept_ || std::exchange(dropNext_, false)) {
+            log_(QStringLiteral("Verbindung angenommen und sofort geschlossen"));
+            socket->close();
+            socket->deleteLater();
+            continue;
+        }
+        new StatsConnection(socket, *this);
+    }
+}
+
+void StatsServer::dropConnections() {
+    bool dropped = false;
+    for (StatsConnection* connection : findChildren<StatsConnection*>(Qt::FindDirectChildrenOnly)) {
+        if (connection->closing())
+            continue;
+        connection->close(QStringLiteral("Verbindung vom Server getrennt"));
+        dropped = true;
+    }
+    dropNext_ = !dropped;
 }

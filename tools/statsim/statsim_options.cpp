@@ -78,7 +78,7 @@ void readListen(const GivenOptions& given, StatsimOptions& options) {
     options.allowRemote = has(given, u"allow-remote");
     if (has(given, u"listen")) {
         std::tie(options.listenHost, options.listenPort) =
-            HostAndPort(QStringLiteral("listen"), value(given, u"listen"), true);
+            hostAndPort(QStringLiteral("listen"), value(given, u"listen"), true);
     }
     const QHostAddress address(options.listenHost);
     if (address.isNull())
@@ -93,17 +93,17 @@ void readListen(const GivenOptions& given, StatsimOptions& options) {
 FaultPlan readFaults(const GivenOptions& given) {
     FaultPlan faults;
     faults.firstFaultyPoll =
-        static_cast<int>(IntegerOption(given, QStringLiteral("faults-from"), 1, 1, 1000000));
+        static_cast<int>(integerOption(given, QStringLiteral("faults-from"), 1, 1, 1000000));
     faults.silent = has(given, u"silent");
-    faults.lateMs = static_cast<int>(IntegerOption(given, QStringLiteral("late-ms"), 0, 0, dayMs));
+    faults.lateMs = static_cast<int>(integerOption(given, QStringLiteral("late-ms"), 0, 0, dayMs));
     faults.tricklePieceBytes =
-        static_cast<int>(IntegerOption(given, QStringLiteral("trickle"), 0, 1, 1000000));
+        static_cast<int>(integerOption(given, QStringLiteral("trickle"), 0, 1, 1000000));
     faults.tricklePauseMs =
-        static_cast<int>(IntegerOption(given, QStringLiteral("trickle-pause-ms"), 200, 0, dayMs));
+        static_cast<int>(integerOption(given, QStringLiteral("trickle-pause-ms"), 200, 0, dayMs));
     faults.garbage = has(given, u"garbage");
     faults.notDstv = has(given, u"not-dstv");
     faults.closeAfterPolls =
-        static_cast<int>(IntegerOption(given, QStringLiteral("close-after"), 0, 1, 1000000));
+        static_cast<int>(integerOption(given, QStringLiteral("close-after"), 0, 1, 1000000));
     if (has(given, u"trickle-pause-ms") && !has(given, u"trickle"))
         throw UsageError(QStringLiteral("\"--trickle-pause-ms\" gilt nur mit \"--trickle\""));
     const int answerKinds =
@@ -116,8 +116,8 @@ FaultPlan readFaults(const GivenOptions& given) {
 
 } // namespace
 
-StatsimOptions ParseStatsimOptions(const QStringList& arguments) {
-    const GivenOptions given = ReadOptions(arguments, knownOptions);
+StatsimOptions parseStatsimOptions(const QStringList& arguments) {
+    const GivenOptions given = readOptions(arguments, knownOptions);
     StatsimOptions options;
     options.help = has(given, u"help");
     if (options.help)
@@ -125,26 +125,26 @@ StatsimOptions ParseStatsimOptions(const QStringList& arguments) {
     readListen(given, options);
     options.mode = readMode(given);
     options.seed = static_cast<std::uint32_t>(
-        IntegerOption(given, QStringLiteral("seed"), 1, 0, 0xFFFFFFFFLL));
+        integerOption(given, QStringLiteral("seed"), 1, 0, 0xFFFFFFFFLL));
     options.stepMs =
-        static_cast<int>(IntegerOption(given, QStringLiteral("step-ms"), 1000, 1, dayMs));
+        static_cast<int>(integerOption(given, QStringLiteral("step-ms"), 1000, 1, dayMs));
     options.stepsPerQuarter =
-        static_cast<int>(IntegerOption(given, QStringLiteral("steps-per-quarter"), 30, 1, 1000000));
+        static_cast<int>(integerOption(given, QStringLiteral("steps-per-quarter"), 30, 1, 1000000));
     options.saveFolder = value(given, u"save");
     options.replayPath = value(given, u"replay");
-    options.speed = PositiveNumberOption(given, QStringLiteral("speed"), 1.0);
+    options.speed = positiveNumberOption(given, QStringLiteral("speed"), 1.0);
     options.replayIntervalMs =
-        static_cast<int>(IntegerOption(given, QStringLiteral("interval-ms"), 1000, 1, dayMs));
+        static_cast<int>(integerOption(given, QStringLiteral("interval-ms"), 1000, 1, dayMs));
     if (options.mode == StatsimMode::Record) {
         std::tie(options.upstreamHost, options.upstreamPort) =
-            HostAndPort(QStringLiteral("record"), value(given, u"record"));
+            hostAndPort(QStringLiteral("record"), value(given, u"record"));
         options.recordFolder = value(given, u"out");
     }
     options.faults = readFaults(given);
     return options;
 }
 
-QString StatsimUsage() {
+QString statsimUsage() {
     return QStringLiteral(
         "mondrel-statsim: simulierter Statistik-Server für den Connector\n"
         "\n"

@@ -35,7 +35,7 @@ struct StatsimOptions {
 };
 
 /// Reads the words after the program name; throws UsageError with a German message.
-StatsimOptions ParseStatsimOptions(const QStringList& arguments);
+StatsimOptions parseStatsimOptions(const QStringList& arguments);
 
 /// The help text.
-QString StatsimUsage();
+QString statsimUsage();

@@ -178,7 +178,7 @@ TEST_F(ConnectorProgram, ReportsAnUnwritableSettingsFileOnStandardErrorWithoutAS
     const QString settings = readOnlyFolder + QStringLiteral("/Lisquor.ini");
     writeFile(settings, boardSettings());
     const ReadOnlyFolder readOnly(readOnlyFolder);
-    if (!readOnly.RefusesNewFiles())
+    if (!readOnly.refusesNewFiles())
         GTEST_SKIP() << "this file system lets root write into any folder";
 
     start(connector, {QStringLiteral("--settings"), settings});
@@ -197,7 +197,7 @@ TEST_F(ConnectorProgram, KeepsItsSettingsInTheUsersFolderWhenItsOwnFolderIsReadO
     ASSERT_TRUE(QDir().mkdir(programFolder));
     ASSERT_TRUE(QFile::copy(connector, copy));
     const ReadOnlyFolder readOnly(programFolder);
-    if (!readOnly.RefusesNewFiles())
+    if (!readOnly.refusesNewFiles())
         GTEST_SKIP() << "this file system lets root write into any folder";
     const QString configHome = folder.filePath(QStringLiteral("config"));
     const QString userFile = configHome + QStringLiteral("/mondrel-connector/Lisquor.ini");

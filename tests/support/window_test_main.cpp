@@ -1,11 +1,10 @@
-#include <cstdlib>
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "support/own_network.h"
 
-// Test discovery runs the binary without ctest's environment: default to offscreen here.
+// For tests of the windows. Test discovery runs the binary without ctest's environment:
+// default to the offscreen platform here.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

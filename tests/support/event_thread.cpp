@@ -1,4 +1,4 @@
-#include "event_thread.h"
+#include "support/event_thread.h"
 
 #include <QMetaObject>
 #include <QObject>
