@@ -12,6 +12,6 @@ bool RunsWithoutScreen() {
 }
 
 void PrintError(const QString& message) {
-    std::fprintf(stderr, "mondrel-connector: %s\n", ErrorBoxText(message).toUtf8().constData());
+    std::fprintf(stderr, "mondrel-connector: %s\n", errorBoxText(message).toUtf8().constData());
     std::fflush(stderr);
 }

@@ -32,7 +32,7 @@ void Tfr_main::ReportStart(const IniFile& settings) {
 void Tfr_main::ShowHealth() {
     const HealthColour colour = monitor_.Colour();
     if (!iconShown_ || colour != shownColour_) {
-        setWindowIcon(BadgedIcon(ProgramIcon(), colour));
+        setWindowIcon(BadgedIcon(programIcon(), colour));
         shownColour_ = colour;
         iconShown_ = true;
     }

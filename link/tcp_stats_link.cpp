@@ -45,3 +45,7 @@ qint64 TcpStatsLink::MaxLineLength() const {
 void TcpStatsLink::setMaxLineLength(qint64 limit) {
     client_.setMaxLineLength(limit);
 }
+
+qint64 TcpStatsLink::bufferedBytes() const {
+    return client_.bufferedBytes();
+}

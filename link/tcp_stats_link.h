@@ -16,6 +16,9 @@ public:
     qint64 MaxLineLength() const override;
     void setMaxLineLength(qint64 limit) override;
 
+    /// Bytes received and not yet read (for tests and diagnostics).
+    qint64 bufferedBytes() const;
+
 private:
     TcpClient client_;
 };

@@ -45,7 +45,7 @@ Tfr_names::Tfr_names(NameStyleHost& host) : QWidget(host.hostWindow()), host_(ho
     setObjectName(QStringLiteral("fr_names"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     // Its own icon: the main window's carries the health badge, which is not the dialog's.
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

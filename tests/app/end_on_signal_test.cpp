@@ -36,16 +36,16 @@ protected:
         window = new Tfr_main(ConnectorEnvironment{settingsPath, std::move(showError)});
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-        ASSERT_EQ(server->messages().value(0), ServerMessages::Connect)
+        ASSERT_EQ(server->messages().value(0), ServerMessages::connect)
             << "the start-up connect reached the server";
     }
 
     /// Whether the server got the goodbye and the settings were written.
     void expectEndedAsByClosing() {
-        EXPECT_TRUE(ProcessEventsUntil([this] { return window.isNull(); }, 10000))
+        EXPECT_TRUE(processEventsUntil([this] { return window.isNull(); }, 10000))
             << "the window closes";
         // The goodbye waits for its answer, so the server has it by now.
-        EXPECT_EQ(server->messages().last(), ServerMessages::Disconnect);
+        EXPECT_EQ(server->messages().last(), ServerMessages::disconnect);
         QFile file(settingsPath);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains("[dialog]\nx=")) << "the settings are written";
@@ -84,7 +84,7 @@ TEST_F(EndingBySignal, AnOpenErrorBoxDoesNotKeepTheConnectorFromEnding) {
         rescued = true;
         QApplication::closeAllWindows();
     });
-    window->RunUnguarded([] { throw std::runtime_error("Aktualisieren misslungen"); });
+    window->runShowingErrors([] { throw std::runtime_error("Aktualisieren misslungen"); });
     EXPECT_FALSE(rescued) << "the error box stayed open";
     expectEndedAsByClosing();
 }

@@ -7,6 +7,7 @@
 #include "board/port_list.h"
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
+#include "settings/port_settings.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void BM_StartReadsTheSettings(benchmark::State& state) {
     file.close();
     for (auto _ : state) {
         const IniFile settings(path);
-        benchmark::DoNotOptimize(ListPresentPorts(settings));
-        benchmark::DoNotOptimize(ReadConnectorSettings(settings, ConnectorSettings{}));
+        benchmark::DoNotOptimize(listPresentPorts(readPortSettings(settings)));
+        benchmark::DoNotOptimize(readConnectorSettings(settings, ConnectorSettings{}));
     }
     state.counters["file_bytes"] = static_cast<double>(text.size());
 }

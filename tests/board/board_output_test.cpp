@@ -211,8 +211,8 @@ TEST_F(BoardOutput, DropsPlayerLinesButEndsThePollAtTheTeamFoulsWhenNoPortIsChos
 // Whatever way lines were lost, the first poll whose lines reach the port again rebuilds the
 // whole board; while all is well nothing extra is written.
 TEST_F(BoardOutput, RebuildsTheWholeBoardOnceThePortTakesLinesAgainAfterAnyLoss) {
-    AddTeam("HOM", 14, false);
-    AddTeam("GST", 14, false);
+    addTeam("HOM", 14, false);
+    addTeam("GST", 14, false);
     // One poll as the controller runs it: a whole board after a loss, else one changed row.
     const auto poll = [this](bool oneRowChanged) {
         const bool whole = writer.PortBackAfterLoss();
@@ -221,7 +221,7 @@ TEST_F(BoardOutput, RebuildsTheWholeBoardOnceThePortTakesLinesAgainAfterAnyLoss)
         data.Player[3].Changed = data.Player[3].Changed || oneRowChanged;
         port.sent.clear();
         try {
-            writer.WritePoll(data, whole, 0);
+            writer.writePoll(data, whole, 0);
         } catch (const std::runtime_error&) {
             // no port chosen: the poll ends at the team-foul step
         }

@@ -202,7 +202,7 @@ TEST_F(ConnectorBoard, MakesTheBoardWholeAgainWithTheFirstPollAfterItsDeviceCame
     pointLinkAt(board->devicePath());
     const QByteArray afterReturn = poll(fullRoster(9));
     EXPECT_EQ(lineCount(afterReturn), 30);
-    EXPECT_EQ(visibleBytes(poll(fullRoster(9))), "") << "whole once, then only what changes";
+    EXPECT_EQ(visibleBytes(poll(fullRoster(9))), QString()) << "whole once, then only what changes";
     window->Button_RefreshClick();
     EXPECT_EQ(visibleBytes(afterReturn), visibleBytes(takeAll()));
 }

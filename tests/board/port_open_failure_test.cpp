@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "board/com_port.h"
-#include "support/pty.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 
 namespace {
 
@@ -123,32 +123,32 @@ TEST(PortOpenFailure, NamesTheReasonAnOperatorCanActOn) {
 }
 
 TEST(PortOpenFailure, TheComPortTellsWhyItCouldNotOpenAndForgetsItOnceOpen) {
-    PseudoTerminal board;
+    BoardPseudoTerminal board;
     QTemporaryDir folder;
     const QString missing = folder.filePath(QStringLiteral("unplugged"));
     ComPort port;
-    port.SetPresentPorts(
-        {{QStringLiteral("COM1"), board.DevicePath()}, {QStringLiteral("COM2"), missing}});
+    port.setPresentPorts(
+        {{QStringLiteral("COM1"), board.devicePath()}, {QStringLiteral("COM2"), missing}});
 
-    port.SelectPortNumber(2);
+    port.selectPortNumber(2);
     EXPECT_FALSE(port.Connect());
     EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::NoDevice);
     EXPECT_TRUE(port.LastOpenFailure().text.contains(missing));
 
-    port.SelectPortNumber(1);
+    port.selectPortNumber(1);
     {
-        const DeviceRefusesUs refused(board.DevicePath());
+        const DeviceRefusesUs refused(board.devicePath());
         if (!refused.ready())
             GTEST_SKIP() << "the device's permissions cannot be taken away here";
         EXPECT_FALSE(port.Connect());
     }
     EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::NoPermission);
-    EXPECT_TRUE(port.LastOpenFailure().text.contains(board.DevicePath()))
+    EXPECT_TRUE(port.LastOpenFailure().text.contains(board.devicePath()))
         << port.LastOpenFailure().text.toStdString();
     EXPECT_TRUE(port.LastOpenFailure().text.contains(QStringLiteral("\"dialout\"")))
         << port.LastOpenFailure().text.toStdString();
 
-    ::chmod(QFile::encodeName(board.DevicePath()).constData(), 0620);
+    ::chmod(QFile::encodeName(board.devicePath()).constData(), 0620);
     EXPECT_TRUE(port.Connect());
     EXPECT_EQ(port.LastOpenFailure(), PortOpenFailure{});
 }

@@ -45,11 +45,11 @@ public:
 
 const BoardLoss losses[] = {
     {.name = "UnpluggedForASecond",
-     .strike = [](BoardHeals& run) { run.UnplugBoard(); },
-     .clear = [](BoardHeals& run) { run.PlugInNewBoard(); }},
+     .strike = [](BoardHeals& run) { run.unplugBoard(); },
+     .clear = [](BoardHeals& run) { run.plugInNewBoard(); }},
     {.name = "UnpluggedForAMinute",
-     .strike = [](BoardHeals& run) { run.UnplugBoard(); },
-     .clear = [](BoardHeals& run) { run.PlugInNewBoard(); },
+     .strike = [](BoardHeals& run) { run.unplugBoard(); },
+     .clear = [](BoardHeals& run) { run.plugInNewBoard(); },
      .pollsDuring = 60},
     {.name = "HeldByAnotherProgramThenReleased",
      .strike =
@@ -61,12 +61,8 @@ const BoardLoss losses[] = {
      .pollsDuring = 3,
      .strikesBeforeTheFirstPoll = true},
     {.name = "StopsReadingThenReadsAgain",
-     .strike = [](BoardHeals& run) { run.StallBoard(); },
-     .clear =
-         [](BoardHeals& run) {
-             run.board->ResumeReading();
-             run.board->TakeAll(); // the filler, read off before the next poll
-         },
+     .strike = [](BoardHeals& run) { run.stallBoard(); },
+     .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
      .pollsDuring = 3,
      .gameMoves = true},
 };
@@ -76,30 +72,30 @@ const BoardLoss losses[] = {
 TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndNothingExtraIsWrittenWhileAllIsWell) {
     const BoardLoss& loss = GetParam();
     playersPerTeam = 14;
-    ServeMoment(1);
-    StartConnected();
+    serveMoment(1);
+    startConnected();
     if (loss.strikesBeforeTheFirstPoll) {
         loss.strike(*this);
     } else {
-        Tick();
-        ASSERT_EQ(Board().size(), wholeBoard);
-        Tick();
-        EXPECT_TRUE(board->TakeAll(50).isEmpty()) << "a poll with nothing changed wrote";
+        tickTimers();
+        ASSERT_EQ(shownBoard().size(), wholeBoard);
+        tickTimers();
+        EXPECT_TRUE(takeBoardBytes().isEmpty()) << "a poll with nothing changed wrote";
         loss.strike(*this);
     }
     for (int poll = 0; poll < loss.pollsDuring; ++poll) {
         if (loss.gameMoves)
-            ServeMoment(2 + poll);
-        Tick();
+            serveMoment(2 + poll);
+        tickTimers();
     }
     loss.clear(*this);
-    Tick(); // the first poll that reaches the port again
+    tickTimers(); // the first poll that reaches the port again
 
-    const BoardModel healed = Board();
+    const BoardModel healed = shownBoard();
     EXPECT_EQ(healed.size(), wholeBoard);
-    Tick();
-    EXPECT_TRUE(board->TakeAll(50).isEmpty()) << "no rewrite once the board is whole";
-    EXPECT_EQ(healed, BoardAfterRefresh());
+    tickTimers();
+    EXPECT_TRUE(takeBoardBytes().isEmpty()) << "no rewrite once the board is whole";
+    EXPECT_EQ(healed, boardAfterRefresh());
 }
 
 INSTANTIATE_TEST_SUITE_P(, BoardHeals, ::testing::ValuesIn(losses),
@@ -118,27 +114,27 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
     playersPerTeam = 14;
     int moment = 1;
     int beats = 0;
-    ServeMoment(moment);
-    StartConnected();
+    serveMoment(moment);
+    startConnected();
     const Heartbeat game([&] {
         if (playing && ++beats % 25 == 0) // a score about every half second
-            ServeMoment(++moment);
+            serveMoment(++moment);
     });
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return Board().size() == wholeBoard; }, 1000 + handlerSlackMs));
+        processEventsUntil([&] { return shownBoard().size() == wholeBoard; }, 1000 + handlerSlackMs));
 
-    UnplugBoard();
+    unplugBoard();
     RunEventsFor(3000);
-    PlugInNewBoard();
+    plugInNewBoard();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Board().size() == wholeBoard; },
+    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoard; },
                                    2 * 1000 + handlerSlackMs));
     const qint64 wholeMs = clock.elapsed();
 
     playing = false; // the board must now equal a fresh one
     RunEventsFor(1500);
-    EXPECT_EQ(Board(), BoardAfterRefresh());
+    EXPECT_EQ(shownBoard(), boardAfterRefresh());
     std::cout << "measured: board plugged in -> whole board written " << wholeMs << " ms ("
               << (GetParam() ? "game going on" : "stoppage") << ")\n";
     RecordProperty("replug_to_whole_board_ms", static_cast<int>(wholeMs));

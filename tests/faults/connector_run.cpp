@@ -41,6 +41,9 @@ void ConnectorRun::openWindow(const QString& settingsPath) {
     environment.settingsPath = settingsPath;
     environment.showError = [this](const QString& message) { errors << message; };
     environment.clock = clock;
+    auto tcpLink = std::make_unique<TcpStatsLink>();
+    link = tcpLink.get();
+    environment.statsLink = std::move(tcpLink);
     window = std::make_unique<Tfr_main>(std::move(environment));
 }
 

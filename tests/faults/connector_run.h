@@ -13,6 +13,7 @@
 
 #include "app/tfr_main.h"
 #include "board_model.h"
+#include "link/tcp_stats_link.h"
 #include "support/fake_stats_server.h"
 #include "tools/boardview/board_pseudo_terminal.h"
 
@@ -73,6 +74,8 @@ public:
     /// The window's clock; empty means the local time.
     std::function<QDateTime()> clock;
     std::unique_ptr<Tfr_main> window;
+    /// The window's link to the server, the program's own over TCP.
+    TcpStatsLink* link = nullptr;
 
 private:
     BoardModel shown_;

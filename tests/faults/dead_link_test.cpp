@@ -35,7 +35,7 @@ protected:
     DeadLink() : OwnNetworkConnectorRun(false, true) {}
 
     bool ShowsDown() const { return window->Button_Connect->text() == verbinden; }
-    bool PollsSince(int before) const { return DataRequests(*server) > before; }
+    bool PollsSince(int before) const { return dataRequests(*server) > before; }
 };
 
 class SlowServer : public ConnectorRun {};
@@ -45,53 +45,53 @@ class SlowServer : public ConnectorRun {};
 TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkReturns) {
     if (RanOutside())
         return;
-    ServeMoment(1);
-    StartConnected();
+    serveMoment(1);
+    startConnected();
     bool everShownDown = false;
     const Heartbeat watch([&] { everShownDown = everShownDown || ShowsDown(); });
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return DataRequests(*server) >= 2; }, 2 * 2000 + handlerSlackMs));
-    EXPECT_EQ(Board().size(), 2u * 14u + 2u);
+        processEventsUntil([&] { return dataRequests(*server) >= 2; }, 2 * 2000 + handlerSlackMs));
+    EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
 
     {
         PacketDrop drop(server->port());
         ASSERT_TRUE(drop.Active());
         RunEventsFor(shortOutageMs);
     }
-    const int polled = DataRequests(*server);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return PollsSince(polled + 1); },
+    const int polled = dataRequests(*server);
+    EXPECT_TRUE(processEventsUntil([&] { return PollsSince(polled + 1); },
                                    2 * 2000 + 4000 + handlerSlackMs))
         << "the polls go on after a short outage";
     EXPECT_FALSE(everShownDown) << "a short outage must not cut the link";
     EXPECT_EQ(server->connectionCount(), 1);
 
-    ServeMoment(2); // the game goes on while the network is gone
+    serveMoment(2); // the game goes on while the network is gone
     PacketDrop drop(server->port());
     ASSERT_TRUE(drop.Active());
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ShowsDown(); }, longOutageMs));
+    ASSERT_TRUE(processEventsUntil([&] { return ShowsDown(); }, longOutageMs));
     const qint64 foundDownMs = clock.elapsed();
     EXPECT_LT(foundDownMs, detectionLimitMs);
     RunEventsFor(static_cast<int>(std::max<qint64>(0, longOutageMs - clock.elapsed())));
     EXPECT_TRUE(ShowsDown()) << "no connection while the network is gone";
 
-    const int polledBefore = DataRequests(*server);
+    const int polledBefore = dataRequests(*server);
     const int connectionsBefore = server->connectionCount();
     drop.Lift();
     clock.restart();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return PollsSince(polledBefore); },
+    ASSERT_TRUE(processEventsUntil([&] { return PollsSince(polledBefore); },
                                    2500 + 250 + 1000 + handlerSlackMs));
     const qint64 firstPollMs = clock.elapsed();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     EXPECT_EQ(server->connectionCount(), connectionsBefore + 1);
 
-    ServeMoment(3);
-    const int polledAgain = DataRequests(*server);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return PollsSince(polledAgain); }, 2000 + handlerSlackMs));
-    const BoardModel healed = Board();
+    serveMoment(3);
+    const int polledAgain = dataRequests(*server);
+    ASSERT_TRUE(processEventsUntil([&] { return PollsSince(polledAgain); }, 2000 + handlerSlackMs));
+    const BoardModel healed = shownBoard();
     EXPECT_EQ(healed.size(), 2u * 14u + 2u);
-    EXPECT_EQ(healed, BoardAfterRefresh());
+    EXPECT_EQ(healed, boardAfterRefresh());
 
     std::cout << "measured: network cut -> \"Verbinden\" " << foundDownMs
               << " ms; network back -> first poll " << firstPollMs << " ms\n";
@@ -103,15 +103,15 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
 // detection must leave it alone; its late reply lands on the next exchange as always.
 TEST_F(SlowServer, ThatAnswersAfterThreeSecondsIsNeverCut) {
     server->setScript([](const QString& message, int index) {
-        if (message != ServerMessages::Data)
-            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
-        FakeReply reply{FakeStatsServer::Frame(GameMoment(1))};
+        if (message != ServerMessages::data)
+            return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
+        PlannedReply reply{textFrame(gameMoment(1))};
         if (index == 1)
             reply.delayMs = 3000; // the first poll's answer
         return reply;
     });
-    ServeMoment(1);
-    StartConnected();
+    serveMoment(1);
+    startConnected();
     bool everShownDown = false;
     const Heartbeat watch(
         [&] { everShownDown = everShownDown || window->Button_Connect->text() == verbinden; });
@@ -119,8 +119,8 @@ TEST_F(SlowServer, ThatAnswersAfterThreeSecondsIsNeverCut) {
 
     EXPECT_FALSE(everShownDown);
     EXPECT_EQ(server->connectionCount(), 1);
-    EXPECT_GE(DataRequests(*server), 4) << "the polls go on";
-    const BoardModel shown = Board();
+    EXPECT_GE(dataRequests(*server), 4) << "the polls go on";
+    const BoardModel shown = shownBoard();
     EXPECT_EQ(shown.size(), 2u * 14u + 2u);
-    EXPECT_EQ(shown, BoardAfterRefresh());
+    EXPECT_EQ(shown, boardAfterRefresh());
 }

@@ -48,9 +48,9 @@ protected:
     ~LoggedRun() override { QLoggingCategory::setFilterRules({}); }
 
     void PollAt(int tick) {
-        ServeMoment(tick);
+        serveMoment(tick);
         testClock.Advance(1);
-        Tick();
+        tickTimers();
     }
 
     QString LogPath() const { return folder.filePath(QStringLiteral("Mondrel.log")); }
@@ -65,17 +65,17 @@ struct PlainRun : ConnectorRun {
 
     /// What the board received, readable.
     std::string Play(const QByteArray& extraSettings) {
-        OpenWindow(WriteSettings(extraSettings));
-        ServeMoment(1);
+        openWindow(writeSettings(extraSettings));
+        serveMoment(1);
         Connect();
         QByteArray bytes;
         for (int tick = 1; tick <= 4; ++tick) {
-            ServeMoment(tick);
-            Tick();
-            bytes += board->TakeAll(50);
+            serveMoment(tick);
+            tickTimers();
+            bytes += takeBoardBytes();
         }
         window->Button_RefreshClick();
-        bytes += board->TakeAll(200);
+        bytes += board->readUntilQuiet(200, 5000);
         window->close();
         return VisibleBoardBytes(bytes)
             .replace(QStringLiteral("<CR>"), QStringLiteral("<CR>\n"))
@@ -86,46 +86,46 @@ struct PlainRun : ConnectorRun {
 } // namespace
 
 TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent) {
-    const QString settingsPath = WriteSettings();
-    OpenWindow(settingsPath);
-    const quint16 closed = ClosedLoopbackPort();
+    const QString settingsPath = writeSettings();
+    openWindow(settingsPath);
+    const quint16 closed = closedLoopbackPort();
     window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
     window->Edit_Port->setText(QString::number(closed));
     window->Button_ConnectClick();
 
-    ServeMoment(1);
+    serveMoment(1);
     Connect();
     // A refresh before the port was ever opened, with no port chosen, reaches the error box.
-    window->ComboBox_COM->SetItemIndex(-1);
-    window->RunUnguarded([this] { window->Button_RefreshClick(); });
-    window->ComboBox_COM->SetItemIndex(0);
+    window->ComboBox_COM->setItemIndex(-1);
+    window->runShowingErrors([this] { window->Button_RefreshClick(); });
+    window->ComboBox_COM->setItemIndex(0);
     PollAt(1);
     server->setScript([](const QString& message, int) {
         if (message.startsWith(QStringLiteral("<data>")))
-            return FakeReply{FakeStatsServer::Frame(QStringLiteral("GEHEIMER INHALT <dsTV"))};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+            return PlannedReply{textFrame(QStringLiteral("GEHEIMER INHALT <dsTV"))};
+        return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
     });
     PollAt(2);
     server->setScript({});
-    server->setDocument(GameMoment(3).replace(QStringLiteral("<PNTS>"), QStringLiteral("<PNTS>#")));
+    server->setDocument(gameMoment(3).replace(QStringLiteral("<PNTS>"), QStringLiteral("<PNTS>#")));
     testClock.Advance(1);
-    Tick();
+    tickTimers();
     testClock.Advance(60);
     PollAt(4);
 
-    UnplugBoard();
+    unplugBoard();
     PollAt(5);
     PollAt(6);
-    PlugInNewBoard();
+    plugInNewBoard();
     PollAt(7);
     PollAt(8);
 
     server->dropConnection();
     for (int i = 0; i < 20 && window->Button_Connect->text() == QStringLiteral("Trennen"); ++i)
         PollAt(9);
-    Recover();
+    recover();
 
-    window->SetNameStyle(3);
+    window->setNameStyle(3);
     window->ClearData();
     window->GetData();
     window->close();
@@ -201,12 +201,12 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
 
 TEST_F(LoggedRun, TheDebugLevelAddsEachBoardLineInVisibleFormAndTheReplyContent) {
     QLoggingCategory::setFilterRules(QStringLiteral("mondrel.*.debug=true"));
-    StartConnected();
+    startConnected();
     PollAt(1);
-    const QByteArray written = board->TakeAll(50);
+    const QByteArray written = takeBoardBytes();
     server->setDocument(QStringLiteral("GEHEIMER INHALT"));
     testClock.Advance(1);
-    Tick();
+    tickTimers();
     window.reset();
 
     QStringList boardLines;
@@ -230,7 +230,7 @@ TEST_F(LoggedRun, ASettingsFileThatCannotBeWrittenIsLoggedWithTheErrorBoxShown) 
     const QString settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
     ASSERT_TRUE(
         QDir(folder.path()).mkdir(QStringLiteral("Lisquor.ini"))); // unwritable, for root too
-    OpenWindow(settingsPath);
+    openWindow(settingsPath);
     window->close();
     window.reset();
     ASSERT_EQ(errors.size(), 1);

@@ -22,9 +22,9 @@ protected:
 
     // One poll a second, as the timer would run it.
     void PollAt(int tick) {
-        ServeMoment(tick);
+        serveMoment(tick);
         testClock.Advance(1);
-        Tick();
+        tickTimers();
     }
 
     void ExpectShown(HealthColour colour, const QString& link, const QString& board) {
@@ -65,14 +65,14 @@ Layout LayoutOf(const Tfr_main& window) {
 } // namespace
 
 TEST_F(HealthWindow, FollowsTheLinkThroughOkStaleDownAndOkAgain) {
-    OpenWindow(WriteSettings());
+    openWindow(writeSettings());
     const Layout before = LayoutOf(*window);
     const QString idle = QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
     ExpectShown(HealthColour::Grey, QStringLiteral("Noch nicht verbunden"), idle);
     EXPECT_EQ(window->ComboBox_COM->itemData(0, Qt::ToolTipRole).toString(), boardPath)
         << "the entries keep their device paths";
 
-    ServeMoment(1);
+    serveMoment(1);
     Connect();
     ExpectShown(HealthColour::Green,
                 QStringLiteral("Verbunden mit %1 – noch keine Antwort").arg(Server()), idle);
@@ -90,8 +90,8 @@ TEST_F(HealthWindow, FollowsTheLinkThroughOkStaleDownAndOkAgain) {
 
     server->setScript([](const QString& message, int) {
         if (message.startsWith(QStringLiteral("<data>")))
-            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<dsTV><unclosed>"))};
-        return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+            return PlannedReply{textFrame(QStringLiteral("<dsTV><unclosed>"))};
+        return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
     });
     PollAt(2);
     PollAt(3);
@@ -127,13 +127,13 @@ TEST_F(HealthWindow, FollowsTheLinkThroughOkStaleDownAndOkAgain) {
 }
 
 TEST_F(HealthWindow, FollowsTheBoardThroughOkFailingAndOkAgain) {
-    StartConnected();
+    startConnected();
     PollAt(1);
     ExpectShown(HealthColour::Green,
                 QStringLiteral("Verbunden mit %1 – letzte gültige Antwort vor 0 s").arg(Server()),
                 Com1() + QStringLiteral(": 30 Zeilen vor 0 s gesendet"));
 
-    UnplugBoard();
+    unplugBoard();
     PollAt(2);
     const QString goneAt = testClock.Shown();
     PollAt(3);
@@ -141,17 +141,17 @@ TEST_F(HealthWindow, FollowsTheBoardThroughOkFailingAndOkAgain) {
                 QStringLiteral("Verbunden mit %1 – letzte gültige Antwort vor 0 s").arg(Server()),
                 QStringLiteral("COM1: Gerät fehlt seit %1").arg(goneAt));
 
-    PlugInNewBoard();
+    plugInNewBoard();
     PollAt(4);
     ExpectShown(HealthColour::Green,
                 QStringLiteral("Verbunden mit %1 – letzte gültige Antwort vor 0 s").arg(Server()),
                 Com1() + QStringLiteral(": 30 Zeilen vor 0 s gesendet"));
-    EXPECT_EQ(Board(), BoardAfterRefresh()) << "the board is whole again";
+    EXPECT_EQ(shownBoard(), boardAfterRefresh()) << "the board is whole again";
 
     // Another program holds the port when it comes back: the board is failing again.
-    UnplugBoard();
+    unplugBoard();
     PollAt(6);
-    PlugInNewBoard();
+    plugInNewBoard();
     QSerialPort other(boardPath);
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
     PollAt(7);
@@ -165,9 +165,9 @@ TEST_F(HealthWindow, FollowsTheBoardThroughOkFailingAndOkAgain) {
 }
 
 TEST_F(HealthWindow, SaysWhenNoPortIsChosen) {
-    OpenWindow(WriteSettings());
-    window->ComboBox_COM->SetItemIndex(-1);
-    ServeMoment(1);
+    openWindow(writeSettings());
+    window->ComboBox_COM->setItemIndex(-1);
+    serveMoment(1);
     Connect();
     PollAt(1);
     const QString at = testClock.Shown();

@@ -25,5 +25,5 @@ void Heartbeat::Restart() {
 }
 
 void RunEventsFor(int ms) {
-    ProcessEventsUntil([] { return false; }, ms);
+    processEventsUntil([] { return false; }, ms);
 }

@@ -61,10 +61,6 @@ void answerAsUsual(ConnectorRun& run) {
     run.server->setScript({});
 }
 
-QByteArray textFrame(const QString& text) {
-    return encodeFrame(text.toUtf8());
-}
-
 QString withPointsNotANumber(QString document, const QString& playerCode) {
     const qsizetype player = document.indexOf(QStringLiteral("<PLYRCD>") + playerCode);
     const qsizetype from = document.indexOf(QStringLiteral("<PNTS>"), player) + 6;

@@ -10,6 +10,7 @@
 #include "game_moments.h"
 #include "heartbeat.h"
 #include "link/server_link.h"
+#include "link/tcp_client.h"
 #include "connector_run.h"
 #include "support/event_waits.h"
 
@@ -38,11 +39,11 @@ long ResidentKb() {
 class MisbehavingServer : public ConnectorRun {
 protected:
     // The server answers every data request with this reply, the other messages as usual.
-    void AnswerPollsWith(const FakeReply& reply) {
+    void answerPollsWith(const PlannedReply& reply) {
         server->setScript([reply](const QString& message, int) {
-            if (message == ServerMessages::Data)
+            if (message == ServerMessages::data)
                 return reply;
-            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+            return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
         });
     }
 };
@@ -59,11 +60,11 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
 #else
     constexpr long boundKb = 16 * 1024;
 #endif
-    ServeMoment(1);
-    server->setFlood(FakeStatsServer::Frame(GameMoment(1)));
-    StartConnected();
+    serveMoment(1);
+    server->setFlood(textFrame(gameMoment(1)));
+    startConnected();
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return DataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
+        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
     const long startKb = ResidentKb();
     ASSERT_GT(startKb, 0);
     long peakKb = startKb;
@@ -71,19 +72,19 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
     bool everShownDown = false;
     const Heartbeat watch([&] {
         peakKb = std::max(peakKb, ResidentKb());
-        mostBuffered = std::max(mostBuffered, window->TCP.BufferedBytes());
+        mostBuffered = std::max(mostBuffered, link->bufferedBytes());
         everShownDown = everShownDown || window->Button_Connect->text() != trennen;
     });
-    const int polledBefore = DataRequests(*server);
+    const int polledBefore = dataRequests(*server);
     RunEventsFor(floodMs);
 
-    EXPECT_LE(mostBuffered, 2 * TcpClient::ReadBufferBytes);
+    EXPECT_LE(mostBuffered, 2 * TcpClient::readBufferBytes);
     EXPECT_LT(peakKb - startKb, boundKb);
     EXPECT_FALSE(everShownDown);
-    EXPECT_GE(DataRequests(*server) - polledBefore, floodMs / 2000 / 2) << "the polls go on";
-    EXPECT_EQ(Board().size(), 2u * 14u + 2u);
+    EXPECT_GE(dataRequests(*server) - polledBefore, floodMs / 2000 / 2) << "the polls go on";
+    EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
     std::cout << "measured: resident memory grew by " << peakKb - startKb << " kB during a "
-              << floodMs / 1000 << " s flood, " << DataRequests(*server) - polledBefore
+              << floodMs / 1000 << " s flood, " << dataRequests(*server) - polledBefore
               << " polls; at most " << mostBuffered << " bytes unread in the client\n";
     RecordProperty("flood_growth_kb", static_cast<int>(peakKb - startKb));
 }
@@ -91,9 +92,9 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
 // Before, a byte every 800 ms kept each read's 1000 ms wait alive for ever: the window never
 // answered again, and could not even be closed.
 TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtMost) {
-    ServeMoment(1);
-    StartConnected();
-    AnswerPollsWith({.bytes = QByteArray(40, 'Q'), .chunkSize = 1, .chunkDelayMs = 800});
+    serveMoment(1);
+    startConnected();
+    answerPollsWith({.bytes = QByteArray(40, 'Q'), .pieceBytes = 1, .pauseMs = 800});
     Heartbeat heartbeat;
     RunEventsFor(12000);
     const qint64 longestPauseMs = heartbeat.LongestPauseMs();
@@ -112,33 +113,33 @@ TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtM
 
 // The bound must not lose a slow but honest reply: what arrived stays for the next exchange.
 TEST_F(MisbehavingServer, AReplyThatTricklesInOverTwelveSecondsLandsWholeOnALaterPoll) {
-    ServeMoment(1);
-    StartConnected();
-    Tick();
-    const BoardModel before = Board();
+    serveMoment(1);
+    startConnected();
+    tickTimers();
+    const BoardModel before = shownBoard();
 
-    const QByteArray frame = FakeStatsServer::Frame(GameMoment(2));
+    const QByteArray frame = textFrame(gameMoment(2));
     constexpr int pieces = 25;
     // The next data request gets the trickle, every later one the same reply at once.
     const int trickledIndex = static_cast<int>(server->messages().size());
     server->setScript([frame, trickledIndex](const QString& message, int index) {
-        if (message != ServerMessages::Data)
-            return FakeReply{FakeStatsServer::Frame(QStringLiteral("<ok/>"))};
+        if (message != ServerMessages::data)
+            return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
         if (index != trickledIndex)
-            return FakeReply{frame};
-        return FakeReply{.bytes = frame,
-                         .chunkSize = static_cast<int>((frame.size() + pieces - 1) / pieces),
-                         .chunkDelayMs = 12000 / (pieces - 1)};
+            return PlannedReply{frame};
+        return PlannedReply{.bytes = frame,
+                         .pieceBytes = static_cast<int>((frame.size() + pieces - 1) / pieces),
+                         .pauseMs = 12000 / (pieces - 1)};
     });
     for (int tick = 0; tick < 2; ++tick) {
-        const qint64 ms = Tick();
+        const qint64 ms = tickTimers();
         EXPECT_GE(ms, exchangeBoundMs - 500) << "tick " << tick;
         EXPECT_LE(ms, exchangeBoundMs + handlerSlackMs) << "tick " << tick;
-        EXPECT_EQ(Board(), before) << "tick " << tick << ": nothing whole has come yet";
+        EXPECT_EQ(shownBoard(), before) << "tick " << tick << ": nothing whole has come yet";
     }
-    EXPECT_LE(Tick(), exchangeBoundMs + handlerSlackMs);
-    const BoardModel landed = Board();
+    EXPECT_LE(tickTimers(), exchangeBoundMs + handlerSlackMs);
+    const BoardModel landed = shownBoard();
     EXPECT_NE(landed, before);
     EXPECT_EQ(landed.size(), 2u * 14u + 2u);
-    EXPECT_EQ(landed, BoardAfterRefresh()) << "the trickled reply landed whole";
+    EXPECT_EQ(landed, boardAfterRefresh()) << "the trickled reply landed whole";
 }

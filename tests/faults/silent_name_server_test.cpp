@@ -76,37 +76,37 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
             "127.0.0.1 localhost\n127.0.0.1 " + knownToTheHostsFile.toUtf8() + "\n");
     const SilentNameServer nameServer;
     ASSERT_TRUE(nameServer.Listening());
-    ServeMoment(1);
+    serveMoment(1);
     const QString settings =
-        WriteSettings("hub=" + unknownToTheHostsFile.toUtf8() +
+        writeSettings("hub=" + unknownToTheHostsFile.toUtf8() +
                       "\nport=" + QByteArray::number(server->port()) + "\nautoconnect=1\n");
 
     QElapsedTimer clock;
     clock.start();
-    OpenWindow(settings); // with auto-connect: the first attempt runs in the create handler
+    openWindow(settings); // with auto-connect: the first attempt runs in the create handler
     window->show();
     const qint64 shownMs = clock.elapsed();
     EXPECT_LT(shownMs, 250 + handlerSlackMs) << "the start waited in the resolver";
 
     int retries = 0;
-    const auto attempt = window->Timer_Connect.OnTimer;
-    window->Timer_Connect.OnTimer = [&retries, attempt] {
+    const auto attempt = window->Timer_Connect.onTimer;
+    window->Timer_Connect.onTimer = [&retries, attempt] {
         ++retries;
         attempt();
     };
     Heartbeat heartbeat;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + handlerSlackMs))
+    ASSERT_TRUE(processEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + handlerSlackMs))
         << "the attempts go on";
     const qint64 longestPauseMs = heartbeat.LongestPauseMs();
     EXPECT_LT(longestPauseMs, 250 + handlerSlackMs) << "the window stopped answering";
     EXPECT_NE(window->Button_Connect->text(), trennen);
 
     window->Edit_Server->setText(knownToTheHostsFile);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->Button_Connect->text() == trennen; },
+    ASSERT_TRUE(processEventsUntil([&] { return window->Button_Connect->text() == trennen; },
                                    attemptMs + handlerSlackMs));
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return DataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
-    EXPECT_EQ(Board().size(), 2u * 14u + 2u);
+        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
+    EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
 
     std::cout << "measured: window shown " << shownMs << " ms after start; longest pause "
               << longestPauseMs << " ms over " << retries << " failing attempts\n";

@@ -116,7 +116,7 @@ TEST(IniFile, ReadsTheFileOnceAndWritesOnTheFileAsItIsOnDisk) {
     IniFile file(ini.path());
     ini.write("[s]\nk=changed on disk\nother=kept\n");
     EXPECT_EQ(file.ReadString(s, k, {}), QStringLiteral("first"));
-    EXPECT_FALSE(file.KeyExists(s, QStringLiteral("other")));
+    EXPECT_FALSE(file.keyExists(s, QStringLiteral("other")));
 
     file.WriteString(s, QStringLiteral("new"), QStringLiteral("1"));
     EXPECT_EQ(ini.read(), "[s]\nk=changed on disk\nother=kept\nnew=1\n");

@@ -113,7 +113,7 @@ TEST_P(SettingsPlace, ReadsAndWritesTheFileWhereThePlaceRuleSays) {
                                                           : QStringLiteral("localhost");
         EXPECT_EQ(window.Edit_Server->text(), shown);
         window.Edit_Server->setText(QStringLiteral("changed.example"));
-        window.RunUnguarded([&window] { window.FormClose(); }); // as closing the window does
+        window.runShowingErrors([&window] { window.FormClose(); }); // as closing the window does
     }
     readOnly.reset();
 

@@ -34,7 +34,7 @@ TEST(SupportSettings, TheConnectorsWritesLeaveTheSectionAsItWas) {
     const QByteArray support = "[support]\n; bis Montag\ncapture=1\n";
     ini.write("[connections]\nhub=a\n" + support);
     IniFile file(ini.path());
-    WriteConnectorSettings(file, ConnectorSettings{});
+    writeConnectorSettings(file, ConnectorSettings{});
     EXPECT_TRUE(ini.read().contains(support)) << ini.read().toStdString();
     EXPECT_TRUE(ReadSupportSettings(file).capture);
 }

@@ -13,7 +13,7 @@
 
 // The real program as an operator starts it, on the offscreen platform: a copy of the
 // connector in a folder of its own with its "Lisquor.ini" beside it, pointing at the
-// simulator's server and at a pseudo-terminal as COM1.
+// simulator's server and at a pseudo-terminal as COM1. Ended by SIGTERM, it says goodbye.
 
 namespace {
 
@@ -79,8 +79,11 @@ TEST_F(ConnectorProgram, StartsConnectsPollsWritesTheBoardAndEndsOnTerminate) {
     EXPECT_EQ(shown.team(BoardSide::Home).rows.front().name.trimmed(),
               game.home().players.front().name);
 
-    connector.terminate(); // SIGTERM
-    EXPECT_TRUE(connector.waitForFinished(10000)) << "the program ends";
+    connector.terminate(); // SIGTERM: ends the program as closing its window does
+    ASSERT_TRUE(connector.waitForFinished(10000)) << "the program ends";
+    EXPECT_EQ(connector.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(connector.exitCode(), 0);
+    EXPECT_EQ(server.messages().last(), ServerMessages::disconnect) << "the goodbye came";
 }
 
 } // namespace

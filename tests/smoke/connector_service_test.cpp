@@ -14,8 +14,8 @@
 #include "link/server_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
-#include "support/pty.h"
 #include "support/read_only_folder.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ Finished runToEnd(const QStringList& arguments) {
 
 /// The installed way of running it without a screen: the connector program on its own,
 /// started and ended by signal, with a fake server and a pseudo-terminal as the board.
-class ConnectorProgram : public ::testing::Test {
+class ConnectorService : public ::testing::Test {
 protected:
-    ConnectorProgram() {
-        server.setDocument(GameReply(QStringLiteral("HOM"), 8, QStringLiteral("GST"), 8, 1));
+    ConnectorService() {
+        server.setDocument(gameReply(QStringLiteral("HOM"), 8, QStringLiteral("GST"), 8, 1));
     }
 
     /// Settings that connect at start and name the board as COM1.
@@ -59,7 +59,7 @@ protected:
         return QStringLiteral("[connections]\nhub=127.0.0.1\nport=%1\ncom=0\nautoconnect=1\n"
                               "[ports]\nCOM1=%2\n")
             .arg(server.port())
-            .arg(board.DevicePath())
+            .arg(board.devicePath())
             .toUtf8();
     }
 
@@ -104,13 +104,13 @@ protected:
 
     /// Until the server has answered this many data requests.
     bool waitForPolls(int count) {
-        return ProcessEventsUntil(
-            [&] { return server.messages().count(ServerMessages::Data) >= count; }, 15000);
+        return processEventsUntil(
+            [&] { return server.messages().count(ServerMessages::data) >= count; }, 15000);
     }
 
     QTemporaryDir folder;
     FakeStatsServer server;
-    PseudoTerminal board;
+    BoardPseudoTerminal board;
     QProcess process;
 };
 
@@ -141,38 +141,38 @@ TEST(ConnectorCommandLine, AnswersWithoutOpeningAWindow) {
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing written into the folder";
 }
 
-TEST_F(ConnectorProgram, EndsOnTermInterruptAndHangUpWithTheGoodbyeAndTheSettingsWritten) {
+TEST_F(ConnectorService, EndsOnTermInterruptAndHangUpWithTheGoodbyeAndTheSettingsWritten) {
     const QString settings = folder.filePath(QStringLiteral("Halle.ini"));
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         writeFile(settings, boardSettings());
-        const int pollsBefore = server.messages().count(ServerMessages::Data);
+        const int pollsBefore = server.messages().count(ServerMessages::data);
         start(connector, {QStringLiteral("--settings"), settings});
         ASSERT_TRUE(waitForPolls(pollsBefore + 2)) << process.readAllStandardError().toStdString();
-        EXPECT_TRUE(board.TakeAll(300).contains("\x1B")) << "the polls reach the board";
+        EXPECT_TRUE(board.readUntilQuiet(300, 5000).contains("\x1B")) << "the polls reach the board";
 
         endWith(signal);
-        EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
+        EXPECT_EQ(server.messages().last(), ServerMessages::disconnect);
         const QByteArray written = readFile(settings);
         EXPECT_TRUE(written.contains("[dialog]\nx=")) << written.toStdString();
-        EXPECT_TRUE(written.contains("COM1=" + board.DevicePath().toUtf8()))
+        EXPECT_TRUE(written.contains("COM1=" + board.devicePath().toUtf8()))
             << "what the program does not use stays";
     }
 }
 
-TEST_F(ConnectorProgram, StartsWithTheDefaultsOnAMissingSettingsFileAndCreatesItAtTheEnd) {
+TEST_F(ConnectorService, StartsWithTheDefaultsOnAMissingSettingsFileAndCreatesItAtTheEnd) {
     const QString settings = folder.filePath(QStringLiteral("neu.ini"));
     start(connector, {QStringLiteral("--settings"), settings});
     // Without a file there is no server to connect to; the window is up once the signal is
     // caught.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return catches(SIGTERM); }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return catches(SIGTERM); }, 10000));
     endWith(SIGTERM);
     const QByteArray written = readFile(settings);
     EXPECT_TRUE(written.startsWith("[connections]\nhub=localhost\nport=1234\n"))
         << written.toStdString();
 }
 
-TEST_F(ConnectorProgram, ReportsAnUnwritableSettingsFileOnStandardErrorWithoutAScreen) {
+TEST_F(ConnectorService, ReportsAnUnwritableSettingsFileOnStandardErrorWithoutAScreen) {
     const QString readOnlyFolder = folder.filePath(QStringLiteral("schreibgeschützt"));
     ASSERT_TRUE(QDir().mkdir(readOnlyFolder));
     const QString settings = readOnlyFolder + QStringLiteral("/Lisquor.ini");
@@ -184,14 +184,14 @@ TEST_F(ConnectorProgram, ReportsAnUnwritableSettingsFileOnStandardErrorWithoutAS
     start(connector, {QStringLiteral("--settings"), settings});
     ASSERT_TRUE(waitForPolls(1));
     endWith(SIGTERM); // an error box would wait for an answer for ever
-    EXPECT_EQ(server.messages().last(), ServerMessages::Disconnect);
+    EXPECT_EQ(server.messages().last(), ServerMessages::disconnect);
     EXPECT_TRUE(
         QString::fromUtf8(process.readAllStandardError())
             .contains(QStringLiteral("In %1 kann nicht geschrieben werden.").arg(settings)));
     EXPECT_EQ(readFile(settings), boardSettings());
 }
 
-TEST_F(ConnectorProgram, KeepsItsSettingsInTheUsersFolderWhenItsOwnFolderIsReadOnly) {
+TEST_F(ConnectorService, KeepsItsSettingsInTheUsersFolderWhenItsOwnFolderIsReadOnly) {
     const QString programFolder = folder.filePath(QStringLiteral("programm"));
     const QString copy = programFolder + QStringLiteral("/mondrel-connector");
     ASSERT_TRUE(QDir().mkdir(programFolder));

@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 
+#include "link/frame_codec.h"
 #include "tools/statsim/stats_server.h"
 
 FakeStatsServer::FakeStatsServer() {
@@ -105,4 +106,8 @@ quint16 closedLoopbackPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+QByteArray textFrame(const QString& text) {
+    return encodeFrame(text.toUtf8());
 }

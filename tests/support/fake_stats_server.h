@@ -67,3 +67,6 @@ private:
 
 /// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
 quint16 closedLoopbackPort();
+
+/// The reply frame that carries the text, as the server sends it: Base64 body, "#", CR LF.
+QByteArray textFrame(const QString& text);

@@ -14,13 +14,13 @@ QStringList Words(const char* line) {
 
 TEST(BoardviewOptions, TakesACaptureWithItsSpeedAndMoment) {
     const BoardviewOptions options =
-        ParseBoardviewOptions(Words("--replay f.capture --speed 4 --at 20:41:00 --text"));
+        parseBoardviewOptions(Words("--replay f.capture --speed 4 --at 20:41:00 --text"));
     EXPECT_EQ(options.replayPath, QStringLiteral("f.capture"));
     EXPECT_EQ(options.speed, 4);
     EXPECT_EQ(options.at, QTime(20, 41, 0));
     EXPECT_TRUE(options.text);
-    EXPECT_EQ(ParseBoardviewOptions(Words("--replay f")).speed, 1) << "recorded pace";
-    EXPECT_FALSE(ParseBoardviewOptions(Words("--replay f")).at.has_value());
+    EXPECT_EQ(parseBoardviewOptions(Words("--replay f")).speed, 1) << "recorded pace";
+    EXPECT_FALSE(parseBoardviewOptions(Words("--replay f")).at.has_value());
 }
 
 TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
@@ -29,6 +29,6 @@ TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
           "--replay f --speed 0", "--replay f --device /dev/ttyS0", "--replay f --link x",
           "--replay="}) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(ParseBoardviewOptions(Words(line)), UsageError);
+        EXPECT_THROW(parseBoardviewOptions(Words(line)), UsageError);
     }
 }

@@ -10,7 +10,7 @@
 #include "app/tfr_main.h"
 #include "records/capture_format.h"
 #include "support/fake_stats_server.h"
-#include "support/pty.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 #include "tools/boardview/board_feed.h"
 #include "tools/boardview/board_text.h"
 #include "tools/boardview/capture_replay.h"
@@ -28,7 +28,7 @@ CaptureRecord Record(const QDateTime& at, const QByteArray& bytes) {
 class CapturedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::link(board.DevicePath(), link));
+        ASSERT_TRUE(QFile::link(board.devicePath(), link));
         QFile settings(folder.filePath(QStringLiteral("Lisquor.ini")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[ports]\nCOM1=" + link.toUtf8() +
@@ -50,13 +50,13 @@ protected:
         if (refreshFirst)
             window->Button_RefreshClick();
         window->Timer_DataTimer();
-        live.feed(board.TakeAll(50));
-        return RenderBoardText(live.board());
+        live.feed(board.readUntilQuiet(50, 5000));
+        return renderBoardText(live.board());
     }
 
     QTemporaryDir folder;
     QString link = folder.filePath(QStringLiteral("scoreboard"));
-    PseudoTerminal board;
+    BoardPseudoTerminal board;
     FakeStatsServer server;
     GameModel game{GameSettings{}};
     QDateTime now = start;
@@ -84,7 +84,7 @@ TEST_F(CapturedGame, ReplayedThroughTheDecoderGivesTheBoardOfTheLiveRunAtEveryMo
     ASSERT_FALSE(capture.records.empty());
 
     const BoardFeed replayed = FeedRecords(capture.records, capture.records.size());
-    EXPECT_EQ(RenderBoardText(replayed.board()).toStdString(), shown.back().toStdString());
+    EXPECT_EQ(renderBoardText(replayed.board()).toStdString(), shown.back().toStdString());
     EXPECT_EQ(replayed.board().linesApplied(), live.board().linesApplied());
 
     // "--at" the second of each poll shows the board as that poll left it.
@@ -92,7 +92,7 @@ TEST_F(CapturedGame, ReplayedThroughTheDecoderGivesTheBoardOfTheLiveRunAtEveryMo
         SCOPED_TRACE(poll);
         const QTime at = start.addSecs(poll + 1).time();
         const BoardFeed then = FeedRecords(capture.records, RecordsUntil(capture.records, at));
-        EXPECT_EQ(RenderBoardText(then.board()).toStdString(), shown[poll].toStdString());
+        EXPECT_EQ(renderBoardText(then.board()).toStdString(), shown[poll].toStdString());
     }
 }
 

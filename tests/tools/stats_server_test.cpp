@@ -94,7 +94,7 @@ TEST_F(StatsServerTest, StaysSilentFromTheChosenPollOn) {
     faults.firstFaultyPoll = 2;
     start(faults);
     EXPECT_EQ(poll(), smallDocument);
-    client.ReadTimeout = 400;
+    client.readTimeout = 400;
     EXPECT_EQ(poll(), QString()) << "the read times out";
     EXPECT_TRUE(client.Connected());
 }
@@ -104,7 +104,7 @@ TEST_F(StatsServerTest, ALateAnswerReachesTheNextPollAsTheConnectorWouldSeeIt) {
     faults.lateMs = 600;
     start(faults);
     setDocument(QStringLiteral("<dsTV>1</dsTV>"));
-    client.ReadTimeout = 400; // gives up before the answer can come
+    client.readTimeout = 400; // gives up before the answer can come
     EXPECT_EQ(poll(), QString());
     client.readTimeout = answerWaitMs;
     setDocument(QStringLiteral("<dsTV>2</dsTV>"));

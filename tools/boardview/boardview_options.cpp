@@ -61,7 +61,7 @@ BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
         options.position = positionFrom(it->second);
     if (const auto it = given.find(QStringLiteral("replay")); it != given.end())
         options.replayPath = it->second;
-    options.speed = PositiveNumberOption(given, QStringLiteral("speed"), 1);
+    options.speed = positiveNumberOption(given, QStringLiteral("speed"), 1);
     if (const auto it = given.find(QStringLiteral("at")); it != given.end())
         options.at = timeOfDayFrom(it->second);
     checkReplay(given, options);

@@ -89,7 +89,7 @@ int runAt(const BoardviewOptions& options, int argc, char* argv[]) {
     const QString heading = MomentHeading(options.replayPath, records, count, *options.at);
     if (options.text) {
         std::fputs(
-            (heading + QStringLiteral("\n\n") + RenderBoardText(feed.board())).toUtf8().constData(),
+            (heading + QStringLiteral("\n\n") + renderBoardText(feed.board())).toUtf8().constData(),
             stdout);
         return 0;
     }
