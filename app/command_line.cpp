@@ -22,7 +22,7 @@ bool isKnown(const QString& name) {
 
 } // namespace
 
-ConnectorCommandLine ReadCommandLine(const QStringList& arguments) {
+ConnectorCommandLine readCommandLine(const QStringList& arguments) {
     ConnectorCommandLine commandLine;
     QStringList given;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
@@ -62,7 +62,7 @@ ConnectorCommandLine ReadCommandLine(const QStringList& arguments) {
     return commandLine;
 }
 
-QString CheckedSettingsPath(const QString& path) {
+QString checkedSettingsPath(const QString& path) {
     const QFileInfo file(path);
     if (file.isDir())
         throw CommandLineError(
@@ -72,12 +72,12 @@ QString CheckedSettingsPath(const QString& path) {
     return file.absoluteFilePath();
 }
 
-QString VersionLine() {
+QString versionLine() {
     return QStringLiteral("Mondrel Connector " MONDREL_VERSION_TEXT
                           ".0." MONDREL_BUILD_NUMBER_TEXT);
 }
 
-QString HelpText() {
+QString helpText() {
     return QStringLiteral(
         "Aufruf: mondrel-connector [--settings PFAD]\n"
         "\n"
@@ -101,22 +101,22 @@ QString HelpText() {
         "Rückgabewert 2 bei einem falschen Aufruf.\n");
 }
 
-StartRequest AnswerCommandLine(const QStringList& arguments) {
+StartRequest answerCommandLine(const QStringList& arguments) {
     StartRequest request;
     try {
-        const ConnectorCommandLine commandLine = ReadCommandLine(arguments);
+        const ConnectorCommandLine commandLine = readCommandLine(arguments);
         switch (commandLine.action) {
         case ConnectorCommandLine::Action::Help:
-            request.output = HelpText();
+            request.output = helpText();
             request.exitCode = 0;
             break;
         case ConnectorCommandLine::Action::Version:
-            request.output = VersionLine() + u'\n';
+            request.output = versionLine() + u'\n';
             request.exitCode = 0;
             break;
         case ConnectorCommandLine::Action::Run:
             if (!commandLine.settingsPath.isEmpty())
-                request.settingsPath = CheckedSettingsPath(commandLine.settingsPath);
+                request.settingsPath = checkedSettingsPath(commandLine.settingsPath);
             break;
         }
     } catch (const CommandLineError& error) {

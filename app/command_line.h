@@ -24,17 +24,17 @@ struct ConnectorCommandLine {
 /// Reads the words after the program name: "--help", "--version", "--settings PATH" (or
 /// "--settings=PATH"). Throws CommandLineError for anything else, a missing or empty value,
 /// or an option given twice.
-ConnectorCommandLine ReadCommandLine(const QStringList& arguments);
+ConnectorCommandLine readCommandLine(const QStringList& arguments);
 
 /// The settings path as the program uses it: absolute. Throws CommandLineError when it
 /// names a folder.
-QString CheckedSettingsPath(const QString& path);
+QString checkedSettingsPath(const QString& path);
 
 /// "Mondrel Connector 1.1.0.34".
-QString VersionLine();
+QString versionLine();
 
 /// The text of "--help".
-QString HelpText();
+QString helpText();
 
 /// What the program does after reading its command line.
 struct StartRequest {
@@ -50,4 +50,4 @@ struct StartRequest {
 
 /// Answers the words after the program name: help and version end the program with 0, a
 /// bad command line with 2 and a German message; anything else starts it.
-StartRequest AnswerCommandLine(const QStringList& arguments);
+StartRequest answerCommandLine(const QStringList& arguments);

@@ -64,64 +64,64 @@ ConnectorMonitor::ConnectorMonitor(Clock clock) : clock_(std::move(clock)) {
 ConnectorMonitor::~ConnectorMonitor() {
     if (!log_)
         return;
-    if (const auto rest = summary_.TakeRest(clock_()))
+    if (const auto rest = summary_.takeRest(clock_()))
         info(logLink, summaryText(*rest));
     info(logUi, QStringLiteral("Ende"));
 }
 
-void ConnectorMonitor::OpenLog(const QString& settingsPath) {
-    log_ = std::make_unique<EventLog>(EventLog::PathBeside(settingsPath), clock_);
+void ConnectorMonitor::openLog(const QString& settingsPath) {
+    log_ = std::make_unique<EventLog>(EventLog::pathBeside(settingsPath), clock_);
 }
 
-void ConnectorMonitor::StartCapture(const QString& settingsPath) {
-    capture_ = std::make_unique<BoardCapture>(BoardCapture::PathBeside(settingsPath));
-    info(logBoard, QStringLiteral("Mitschnitt der Bytes an die Tafel in %1").arg(capture_->Path()));
+void ConnectorMonitor::startCapture(const QString& settingsPath) {
+    capture_ = std::make_unique<BoardCapture>(BoardCapture::pathBeside(settingsPath));
+    info(logBoard, QStringLiteral("Mitschnitt der Bytes an die Tafel in %1").arg(capture_->path()));
 }
 
-void ConnectorMonitor::Started(const QString& version, const QString& settingsPath,
+void ConnectorMonitor::started(const QString& version, const QString& settingsPath,
                                const QString& ports) {
     info(logUi, QStringLiteral("Start: Mondrel Connector %1, Einstellungen %2, Anschlüsse %3")
                     .arg(version.isEmpty() ? QStringLiteral("ohne Version") : version, settingsPath,
                          ports.isEmpty() ? QStringLiteral("keine") : ports));
 }
 
-void ConnectorMonitor::StyleChosen(int from, int to) {
+void ConnectorMonitor::styleChosen(int from, int to) {
     if (from != to)
         info(logUi, QStringLiteral("Namensschreibweise %1 statt %2").arg(to).arg(from));
-    BoardRewritten(QStringLiteral("Namensschreibweise"));
+    boardRewritten(QStringLiteral("Namensschreibweise"));
 }
 
-void ConnectorMonitor::ErrorShown(const QString& text) {
+void ConnectorMonitor::errorShown(const QString& text) {
     warning(logUi, QStringLiteral("Fehlermeldung: %1").arg(text));
 }
 
-void ConnectorMonitor::SettingsWritten(const QString& path) {
+void ConnectorMonitor::settingsWritten(const QString& path) {
     info(logSettings, QStringLiteral("Einstellungen geschrieben: %1").arg(path));
 }
 
-void ConnectorMonitor::SettingsFailed(const QString& why) {
+void ConnectorMonitor::settingsFailed(const QString& why) {
     qCCritical(logSettings).noquote()
         << QStringLiteral("Einstellungen nicht geschrieben: %1").arg(why);
 }
 
-void ConnectorMonitor::Closing() {
+void ConnectorMonitor::closing() {
     info(logUi, QStringLiteral("Fenster wird geschlossen"));
 }
 
 void ConnectorMonitor::Connected(const QString& server) {
     server_ = server;
     info(logLink, QStringLiteral("Verbunden mit %1").arg(server));
-    BoardRewritten(QStringLiteral("neue Verbindung"));
+    boardRewritten(QStringLiteral("neue Verbindung"));
     apply(ConnectSucceeded{server});
 }
 
-void ConnectorMonitor::ConnectFailed(const QString& server, const QString& why) {
+void ConnectorMonitor::connectFailed(const QString& server, const QString& why) {
     warning(logLink, QStringLiteral("Verbindung zu %1 fehlgeschlagen: %2").arg(server, why));
     apply(::ConnectFailed{server, why});
 }
 
-void ConnectorMonitor::LinkFoundDown() {
-    const LinkHealth before = health_.Link();
+void ConnectorMonitor::linkFoundDown() {
+    const LinkHealth before = health_.link();
     if (before != LinkHealth::Ok && before != LinkHealth::Stale)
         return; // found down again: no news
     const QString why = QStringLiteral("Verbindung zu %1 verloren").arg(server_);
@@ -129,7 +129,7 @@ void ConnectorMonitor::LinkFoundDown() {
     apply(::LinkFoundDown{why});
 }
 
-void ConnectorMonitor::OperatorDisconnected(const QString& goodbyeWhy) {
+void ConnectorMonitor::operatorDisconnected(const QString& goodbyeWhy) {
     info(logLink, goodbyeWhy.isEmpty()
                       ? QStringLiteral("Vom Bediener getrennt, Abmeldung gesendet")
                       : QStringLiteral("Vom Bediener getrennt, Abmeldung fehlgeschlagen: %1")
@@ -137,84 +137,84 @@ void ConnectorMonitor::OperatorDisconnected(const QString& goodbyeWhy) {
     apply(::OperatorDisconnected{});
 }
 
-void ConnectorMonitor::GoodbyeAtClose(const QString& why) {
+void ConnectorMonitor::goodbyeAtClose(const QString& why) {
     if (why.isEmpty())
         info(logLink, QStringLiteral("Abmeldung beim Server gesendet"));
     else
         warning(logLink, QStringLiteral("Abmeldung fehlgeschlagen: %1").arg(why));
 }
 
-void ConnectorMonitor::ReplyEmpty() {
+void ConnectorMonitor::replyEmpty() {
     replyJudged(false, QStringLiteral("keine Antwort"));
 }
 
-void ConnectorMonitor::ReplyRejected(const QString& reply) {
-    QString why = WhyReplyUnusable(reply);
+void ConnectorMonitor::replyRejected(const QString& reply) {
+    QString why = whyReplyUnusable(reply);
     if (why.isEmpty()) // the document is fine: keeping it is what failed
         why = QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
     qCDebug(logLink).noquote() << QStringLiteral("Antwort: %1").arg(reply.left(replyShownAtDebug));
     replyJudged(false, why);
 }
 
-void ConnectorMonitor::ReplyUsable() {
+void ConnectorMonitor::replyUsable() {
     replyJudged(true, {});
 }
 
-void ConnectorMonitor::PollFailed(const QString& why) {
+void ConnectorMonitor::pollFailed(const QString& why) {
     if (inBoardStage_)
-        BoardStageEnded(); // the stage's fault was reported as it happened
+        boardStageEnded(); // the stage's fault was reported as it happened
     else
         replyJudged(false, why);
 }
 
 void ConnectorMonitor::replyJudged(bool usable, const QString& why) {
-    const LinkHealth before = health_.Link();
-    summary_.CountPoll(usable, clock_());
+    const LinkHealth before = health_.link();
+    summary_.countPoll(usable, clock_());
     if (!usable)
         warning(logLink, QStringLiteral("Antwort nicht verwertbar: %1").arg(why));
     if (usable)
         apply(::ReplyUsable{});
     else
         apply(ReplyUnusable{why});
-    const LinkHealth after = health_.Link();
+    const LinkHealth after = health_.link();
     if (before != LinkHealth::Stale && after == LinkHealth::Stale)
         warning(logLink, QStringLiteral("Seit %1 Abfragen keine verwertbare Antwort")
-                             .arg(HealthModel::StalePolls));
+                             .arg(HealthModel::stalePolls));
     if (before == LinkHealth::Stale && after == LinkHealth::Ok)
         info(logLink, QStringLiteral("Wieder verwertbare Antworten"));
     logSummaryIfDue();
 }
 
 void ConnectorMonitor::logSummaryIfDue() {
-    if (const auto due = summary_.TakeDue(clock_()))
+    if (const auto due = summary_.takeDue(clock_()))
         info(logLink, summaryText(*due));
 }
 
-void ConnectorMonitor::SnapshotCleared() {
+void ConnectorMonitor::snapshotCleared() {
     apply(BoardReset{});
 }
 
-void ConnectorMonitor::BoardRewritten(const QString& why) {
+void ConnectorMonitor::boardRewritten(const QString& why) {
     info(logBoard, QStringLiteral("Die ganze Tafel wird neu geschrieben (%1)").arg(why));
 }
 
-void ConnectorMonitor::BoardStageStarted() {
+void ConnectorMonitor::boardStageStarted() {
     inBoardStage_ = true;
     boardFaultInStage_ = false;
     linesInStage_ = 0;
 }
 
-void ConnectorMonitor::BoardStageEnded() {
+void ConnectorMonitor::boardStageEnded() {
     if (!inBoardStage_)
         return;
     inBoardStage_ = false;
     if (capture_)
-        capture_->Flush();
+        capture_->flush();
     if (!boardFaultInStage_ && linesInStage_ > 0)
         apply(BoardLinesSent{lastPort_, linesInStage_});
 }
 
-void ConnectorMonitor::NoPortChosen() {
+void ConnectorMonitor::noPortChosen() {
     boardFaultInStage_ = true;
     if (!noPortLogged_)
         warning(logBoard, QStringLiteral("Kein COM-Port gewählt: die Zeilen für die Tafel gehen "
@@ -224,16 +224,16 @@ void ConnectorMonitor::NoPortChosen() {
     apply(BoardFailed{BoardFault::NoPortChosen, {}, {}});
 }
 
-void ConnectorMonitor::PortEventHappened(const PortEvent& event) {
+void ConnectorMonitor::portEventHappened(const PortEvent& event) {
     lastPort_ = portOf(event);
     if (event.kind == PortEvent::Kind::Written) {
         ++linesInStage_;
-        summary_.CountLines(1);
+        summary_.countLines(1);
         if (capture_)
-            capture_->Record(clock_(), event.bytes);
+            capture_->record(clock_(), event.bytes);
         if (logBoard().isDebugEnabled())
             qCDebug(logBoard).noquote()
-                << QStringLiteral("%1: %2").arg(event.name, VisibleBoardBytes(event.bytes));
+                << QStringLiteral("%1: %2").arg(event.name, visibleBoardBytes(event.bytes));
     }
     logPortCondition(event);
     if (!isFault(event.kind))
@@ -248,7 +248,7 @@ void ConnectorMonitor::logPortCondition(const PortEvent& event) {
     if (event.kind == Kind::Written) {
         if (loggedPortCondition_ == Kind::GaveUp)
             info(logBoard,
-                 QStringLiteral("%1: die Tafel nimmt wieder an").arg(PortText(lastPort_)));
+                 QStringLiteral("%1: die Tafel nimmt wieder an").arg(portText(lastPort_)));
         if (loggedPortCondition_ != Kind::Opened && loggedPortCondition_ != Kind::Reopened)
             loggedPortCondition_ = Kind::Opened;
         return;
@@ -257,7 +257,7 @@ void ConnectorMonitor::logPortCondition(const PortEvent& event) {
         return; // a fault repeated for every line due is logged once
     loggedPortCondition_ = event.kind;
     noPortLogged_ = false;
-    const QString port = PortText(lastPort_);
+    const QString port = portText(lastPort_);
     switch (event.kind) {
     case Kind::Opened:
         info(logBoard, QStringLiteral("%1 geöffnet").arg(port));
@@ -288,19 +288,19 @@ void ConnectorMonitor::logPortCondition(const PortEvent& event) {
 }
 
 void ConnectorMonitor::apply(const HealthEvent& event) {
-    health_.Apply(event, clock_());
-    if (OnHealthChanged)
-        OnHealthChanged();
+    health_.apply(event, clock_());
+    if (onHealthChanged)
+        onHealthChanged();
 }
 
-HealthColour ConnectorMonitor::Colour() const {
-    return health_.Colour();
+HealthColour ConnectorMonitor::colour() const {
+    return health_.colour();
 }
 
-QString ConnectorMonitor::LinkText() const {
-    return health_.LinkText(clock_());
+QString ConnectorMonitor::linkText() const {
+    return health_.linkText(clock_());
 }
 
-QString ConnectorMonitor::BoardText() const {
-    return health_.BoardText(clock_());
+QString ConnectorMonitor::boardText() const {
+    return health_.boardText(clock_());
 }

@@ -28,53 +28,53 @@ public:
     ConnectorMonitor& operator=(const ConnectorMonitor&) = delete;
 
     /// Runs after every change of health, so that the window can paint it.
-    std::function<void()> OnHealthChanged;
+    std::function<void()> onHealthChanged;
 
     /// Starts the event log beside the settings file.
-    void OpenLog(const QString& settingsPath);
+    void openLog(const QString& settingsPath);
     /// Starts the board capture beside the settings file.
-    void StartCapture(const QString& settingsPath);
+    void startCapture(const QString& settingsPath);
 
     // The program and the operator.
-    void Started(const QString& version, const QString& settingsPath, const QString& ports);
-    void StyleChosen(int from, int to);
-    void ErrorShown(const QString& text);
-    void SettingsWritten(const QString& path);
-    void SettingsFailed(const QString& why);
-    void Closing();
+    void started(const QString& version, const QString& settingsPath, const QString& ports);
+    void styleChosen(int from, int to);
+    void errorShown(const QString& text);
+    void settingsWritten(const QString& path);
+    void settingsFailed(const QString& why);
+    void closing();
 
     // The server link.
     void Connected(const QString& server);
-    void ConnectFailed(const QString& server, const QString& why);
+    void connectFailed(const QString& server, const QString& why);
     /// A poll's connection test found no link.
-    void LinkFoundDown();
+    void linkFoundDown();
     /// The operator's disconnect; why is empty when the goodbye went through.
-    void OperatorDisconnected(const QString& goodbyeWhy);
+    void operatorDisconnected(const QString& goodbyeWhy);
     /// The goodbye at close; why is empty when it went through.
-    void GoodbyeAtClose(const QString& why);
-    void ReplyEmpty();
+    void goodbyeAtClose(const QString& why);
+    void replyEmpty();
     /// A reply that extraction did not use; the reason is worked out from the text.
-    void ReplyRejected(const QString& reply);
-    void ReplyUsable();
+    void replyRejected(const QString& reply);
+    void replyUsable();
     /// An error left the poll: a link or value error before the board stage, or the board
     /// stage's own.
-    void PollFailed(const QString& why);
+    void pollFailed(const QString& why);
 
     // The board.
     /// The snapshot was emptied: every row is due again.
-    void SnapshotCleared();
+    void snapshotCleared();
     /// The whole board is rewritten by the next lines, and why.
-    void BoardRewritten(const QString& why);
-    void BoardStageStarted();
-    void BoardStageEnded();
+    void boardRewritten(const QString& why);
+    void boardStageStarted();
+    void boardStageEnded();
     /// A line was due and no port is chosen.
-    void NoPortChosen();
-    void PortEventHappened(const PortEvent& event);
+    void noPortChosen();
+    void portEventHappened(const PortEvent& event);
 
     // What the window paints.
-    HealthColour Colour() const;
-    QString LinkText() const;
-    QString BoardText() const;
+    HealthColour colour() const;
+    QString linkText() const;
+    QString boardText() const;
 
 private:
     void apply(const HealthEvent& event);

@@ -6,12 +6,12 @@
 
 #include "ui/error_box.h"
 
-bool RunsWithoutScreen() {
+bool runsWithoutScreen() {
     const QString platform = QGuiApplication::platformName();
     return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 }
 
-void PrintError(const QString& message) {
+void printError(const QString& message) {
     std::fprintf(stderr, "mondrel-connector: %s\n", errorBoxText(message).toUtf8().constData());
     std::fflush(stderr);
 }

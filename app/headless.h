@@ -4,7 +4,7 @@
 
 /// Whether the program runs without a screen (the offscreen or minimal platform), where
 /// nobody could answer an error box.
-bool RunsWithoutScreen();
+bool runsWithoutScreen();
 
 /// An error as a line on standard error, worded as the error box words it.
-void PrintError(const QString& message);
+void printError(const QString& message);

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int at = 1; at < argc; ++at)
         arguments << QString::fromLocal8Bit(argv[at]);
-    const StartRequest start = AnswerCommandLine(arguments);
+    const StartRequest start = answerCommandLine(arguments);
     std::fputs(start.output.toUtf8().constData(), stdout);
     std::fputs(start.errorOutput.toUtf8().constData(), stderr);
     if (start.exitCode)
@@ -32,9 +32,9 @@ int main(int argc, char* argv[]) {
     const EndOnSignal endOnSignal;
 
     ConnectorEnvironment environment{
-        start.settingsPath.isEmpty() ? DefaultSettingsPath() : start.settingsPath, {}};
-    if (RunsWithoutScreen())
-        environment.showError = PrintError;
+        start.settingsPath.isEmpty() ? defaultSettingsPath() : start.settingsPath, {}};
+    if (runsWithoutScreen())
+        environment.showError = printError;
 
     // The main window's create handler, with a possible start-up connect, runs to its end
     // before the dialog exists, so nothing it starts can reach the dialog.

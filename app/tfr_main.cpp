@@ -55,18 +55,18 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
             [this] { runShowingErrors([this] { Button_RefreshClick(); }); });
     connect(Button_Settings, &QPushButton::clicked, this, [this] { Button_SettingsClick(); });
 
-    StartWatch();
+    startWatch();
     FormCreate();
 }
 
 Tfr_main::~Tfr_main() {
-    ComPort1.SetWatcher({}); // the monitor goes before the port
+    ComPort1.setWatcher({}); // the monitor goes before the port
 }
 
 QString Tfr_main::settingsPath() const {
     if (!environment_.settingsPath.isEmpty())
         return environment_.settingsPath;
-    return DefaultSettingsPath();
+    return defaultSettingsPath();
 }
 
 QString Tfr_main::GetAppVersion() const {
@@ -83,7 +83,7 @@ void Tfr_main::FormCreate() {
     if (!version.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
     readSettings(settings);
-    ReportStart(settings);
+    reportStart(settings);
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
@@ -91,13 +91,13 @@ void Tfr_main::FormCreate() {
 void Tfr_main::ClearData() {
     clearSnapshot(XML);
     teamFoulsUnsent_ = true;
-    monitor_.SnapshotCleared();
+    monitor_.snapshotCleared();
 }
 
 void Tfr_main::runShowingErrors(const std::function<void()>& work) {
     runReportingErrors(
         [this](const QString& message) {
-            monitor_.ErrorShown(errorBoxText(message));
+            monitor_.errorShown(errorBoxText(message));
             environment_.showError(message);
         },
         work);
@@ -122,15 +122,15 @@ void Tfr_main::connectBranch() {
         };
         TCP->Connect(address);
         if (TCP->Connected()) {
-            monitor_.Connected(ServerText());
+            monitor_.Connected(serverText());
             Button_Connect->setText(textDisconnect);
             Timer_Data.setEnabled(true);
             return;
         }
-        monitor_.ConnectFailed(ServerText(), QStringLiteral("vom Server gleich wieder getrennt"));
+        monitor_.connectFailed(serverText(), QStringLiteral("vom Server gleich wieder getrennt"));
     } catch (const std::exception& error) {
         // A failed attempt is silent for the operator; only the retry below follows it.
-        monitor_.ConnectFailed(ServerText(), QString::fromUtf8(error.what()));
+        monitor_.connectFailed(serverText(), QString::fromUtf8(error.what()));
     }
     if (CheckBox_AutoConnect->isChecked())
         Timer_Connect.setEnabled(true);
@@ -147,7 +147,7 @@ void Tfr_main::disconnectBranch() {
         TCP->dropLink();
         goodbyeFailure = QString::fromUtf8(error.what());
     }
-    monitor_.OperatorDisconnected(goodbyeFailure);
+    monitor_.operatorDisconnected(goodbyeFailure);
     Button_Connect->setText(textConnect);
 }
 
@@ -186,13 +186,13 @@ void Tfr_main::Timer_DataTimer() {
 }
 
 void Tfr_main::Button_RefreshClick() {
-    monitor_.BoardRewritten(QStringLiteral("Aktualisieren"));
+    monitor_.boardRewritten(QStringLiteral("Aktualisieren"));
     ClearData();
     GetData();
 }
 
 void Tfr_main::showDisconnected() {
-    monitor_.LinkFoundDown();
+    monitor_.linkFoundDown();
     Button_Connect->setText(textConnect);
     if (CheckBox_AutoConnect->isChecked())
         Timer_Connect.setEnabled(true);
@@ -206,28 +206,28 @@ void Tfr_main::GetData() try {
     }
     const QString reply = exchangeData();
     if (trimControls(QStringView(reply)).isEmpty()) {
-        monitor_.ReplyEmpty();
+        monitor_.replyEmpty();
         return;
     }
     // The board missed lines (its device was gone, the port busy, a line given up): once the
     // port takes lines again, rebuild the board whole, as a refresh does.
-    if (boardWriter_.PortBackAfterLoss()) {
-        monitor_.BoardRewritten(QStringLiteral("Zeilen verloren, Anschluss wieder bereit"));
+    if (boardWriter_.portBackAfterLoss()) {
+        monitor_.boardRewritten(QStringLiteral("Zeilen verloren, Anschluss wieder bereit"));
         ClearData();
     }
     if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply)) {
-        monitor_.ReplyRejected(reply);
+        monitor_.replyRejected(reply);
         return;
     }
     const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed) {
-        monitor_.ReplyRejected(reply);
+        monitor_.replyRejected(reply);
         return;
     }
-    monitor_.ReplyUsable();
+    monitor_.replyUsable();
     writeBoard(outcome);
 } catch (const std::exception& error) {
-    monitor_.PollFailed(QString::fromUtf8(error.what()));
+    monitor_.pollFailed(QString::fromUtf8(error.what()));
     throw;
 }
 
@@ -244,14 +244,14 @@ QString Tfr_main::exchangeData() {
 }
 
 void Tfr_main::FormClose() {
-    monitor_.Closing();
+    monitor_.closing();
     if (TCP->Connected()) {
         try {
             TCP->CloseLink();
-            monitor_.GoodbyeAtClose({});
+            monitor_.goodbyeAtClose({});
         } catch (const std::exception& error) {
             // The goodbye is best effort; the settings are written all the same.
-            monitor_.GoodbyeAtClose(QString::fromUtf8(error.what()));
+            monitor_.goodbyeAtClose(QString::fromUtf8(error.what()));
         }
     }
     writeSettings();

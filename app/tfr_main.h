@@ -98,11 +98,11 @@ private:
     void writeBoard(const ReplyOutcome& outcome);
 
     // Health, event log and board capture (tfr_main_health.cpp).
-    void StartWatch();
-    void ReportStart(const IniFile& settings);
-    void ShowHealth();
-    QString ServerText() const;
-    QString PortListText() const;
+    void startWatch();
+    void reportStart(const IniFile& settings);
+    void showHealth();
+    QString serverText() const;
+    QString portListText() const;
 
     ConnectorEnvironment environment_;
     ConnectorMonitor monitor_;

@@ -12,39 +12,39 @@
 #include "ui/tooltip_refresh.h"
 
 // The log starts before the create handler, so that everything it does is on record.
-void Tfr_main::StartWatch() {
-    monitor_.OpenLog(settingsPath());
-    monitor_.OnHealthChanged = [this] { ShowHealth(); };
-    ComPort1.SetWatcher([this](const PortEvent& event) { monitor_.PortEventHappened(event); });
-    auto* refresh = new TooltipRefresh([this] { ShowHealth(); }, this);
-    refresh->Watch(Button_Connect);
-    refresh->Watch(ComboBox_COM);
-    ShowHealth();
+void Tfr_main::startWatch() {
+    monitor_.openLog(settingsPath());
+    monitor_.onHealthChanged = [this] { showHealth(); };
+    ComPort1.setWatcher([this](const PortEvent& event) { monitor_.portEventHappened(event); });
+    auto* refresh = new TooltipRefresh([this] { showHealth(); }, this);
+    refresh->watch(Button_Connect);
+    refresh->watch(ComboBox_COM);
+    showHealth();
 }
 
-void Tfr_main::ReportStart(const IniFile& settings) {
-    monitor_.Started(GetAppVersion(), settingsPath(), PortListText());
-    if (ReadSupportSettings(settings).capture)
-        monitor_.StartCapture(settingsPath());
+void Tfr_main::reportStart(const IniFile& settings) {
+    monitor_.started(GetAppVersion(), settingsPath(), portListText());
+    if (readSupportSettings(settings).capture)
+        monitor_.startCapture(settingsPath());
 }
 
 // Paints the health only; nothing here moves or resizes a control or changes a text on it.
-void Tfr_main::ShowHealth() {
-    const HealthColour colour = monitor_.Colour();
+void Tfr_main::showHealth() {
+    const HealthColour colour = monitor_.colour();
     if (!iconShown_ || colour != shownColour_) {
-        setWindowIcon(BadgedIcon(programIcon(), colour));
+        setWindowIcon(badgedIcon(programIcon(), colour));
         shownColour_ = colour;
         iconShown_ = true;
     }
-    Button_Connect->setToolTip(monitor_.LinkText());
-    ComboBox_COM->setToolTip(monitor_.BoardText());
+    Button_Connect->setToolTip(monitor_.linkText());
+    ComboBox_COM->setToolTip(monitor_.boardText());
 }
 
-QString Tfr_main::ServerText() const {
+QString Tfr_main::serverText() const {
     return Edit_Server->text() + u':' + Edit_Port->text();
 }
 
-QString Tfr_main::PortListText() const {
+QString Tfr_main::portListText() const {
     QStringList ports;
     for (int i = 0; i < ComboBox_COM->count(); ++i)
         ports << ComboBox_COM->itemText(i) + u'=' +

@@ -5,7 +5,7 @@
 #include "ui/tfr_names.h"
 
 void Tfr_main::setNameStyle(std::int32_t style) {
-    monitor_.StyleChosen(CFG_Names, style);
+    monitor_.styleChosen(CFG_Names, style);
     CFG_Names = style;
 }
 

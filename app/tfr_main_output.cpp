@@ -30,7 +30,7 @@ void Tfr_main::SelectComPort() {
     try {
         selected = ComboBox_COM->selectedText();
     } catch (const std::exception&) {
-        monitor_.NoPortChosen();
+        monitor_.noPortChosen();
         throw;
     }
     if (const std::optional<int> number = comPortNumber(selected))
@@ -38,8 +38,8 @@ void Tfr_main::SelectComPort() {
 }
 
 void Tfr_main::writeBoard(const ReplyOutcome& outcome) {
-    monitor_.BoardStageStarted();
+    monitor_.boardStageStarted();
     boardWriter_.writePoll(XML, outcome.TeamFoulsChanged || teamFoulsUnsent_, CFG_Names);
     teamFoulsUnsent_ = false;
-    monitor_.BoardStageEnded();
+    monitor_.boardStageEnded();
 }

@@ -46,8 +46,8 @@ void Tfr_main::writeSettings() {
     try {
         writeConnectorSettings(file, settings);
     } catch (const std::exception& error) {
-        monitor_.SettingsFailed(QString::fromUtf8(error.what()));
+        monitor_.settingsFailed(QString::fromUtf8(error.what()));
         throw;
     }
-    monitor_.SettingsWritten(file.path());
+    monitor_.settingsWritten(file.path());
 }

@@ -92,7 +92,7 @@ void BoardWriter::writeTeamFoulLines(const TXMLData& data) {
     sendIfOpen(teamFoulLine(BoardTeam::Guest, data.TeamGuestFouls));
 }
 
-bool BoardWriter::PortBackAfterLoss() {
+bool BoardWriter::portBackAfterLoss() {
     if (portWasOpen_ && !port_.Connected())
         linesLost_ = true;
     if (!linesLost_)

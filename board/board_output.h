@@ -36,7 +36,7 @@ public:
     /// After lines were lost (the device vanished, the port could not be chosen or opened, a
     /// line gave up): opens the port when it is closed and reports true once it can take
     /// lines again, so that the caller has the whole board written. False otherwise.
-    bool PortBackAfterLoss();
+    bool portBackAfterLoss();
 
 private:
     void writePlayerLine(TPlayer& row, BoardTeam team, int boardRow, std::int32_t nameStyle);

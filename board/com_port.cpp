@@ -16,7 +16,7 @@ namespace {
 constexpr int sendGiveUpMs = 500;
 
 #ifndef Q_OS_WIN
-bool HasRoom(int descriptor) {
+bool hasRoom(int descriptor) {
     pollfd room{descriptor, POLLOUT, 0};
     return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT);
 }
@@ -52,26 +52,26 @@ QString ComPort::devicePath() const {
 }
 
 bool ComPort::Connected() const {
-    return port_.isOpen() && !deviceGone_ && !HungUp();
+    return port_.isOpen() && !deviceGone_ && !hungUp();
 }
 
 bool ComPort::Connect() {
     if (Connected())
         return true;
     if (port_.isOpen()) { // lost: hung up, or its queued close has not run yet
-        MarkLost();
+        markLost();
         closeLostDevice();
     }
     port_.setPortName(devicePath());
     if (!port_.open(QIODevice::ReadWrite)) {
-        ReportOpenFailure();
+        reportOpenFailure();
         return false;
     }
     // A real board wants both lines on; a pseudo-terminal standing in for it refuses them.
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     if (!port_.clear(QSerialPort::AllDirections)) {
-        ReportOpenFailure();
+        reportOpenFailure();
         port_.close();
         deviceGone_ = false;
         return false;
@@ -80,7 +80,7 @@ bool ComPort::Connect() {
     lastOpenFailure_ = {};
     stalled_ = false;
     const bool back = std::exchange(lostDevice_, false);
-    Report(back ? PortEvent::Kind::Reopened : PortEvent::Kind::Opened);
+    report(back ? PortEvent::Kind::Reopened : PortEvent::Kind::Opened);
     return true;
 }
 
@@ -89,52 +89,52 @@ bool ComPort::SendString(const QByteArray& bytes) {
         return false;
     const SendResult result = writeWithGiveUp(bytes);
     if (bytesWritten_ > 0)
-        Report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
+        report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
     if (result == SendResult::GaveUp)
-        Report(PortEvent::Kind::GaveUp);
+        report(PortEvent::Kind::GaveUp);
     if (result == SendResult::DeviceGone) {
         closeLostDevice();
-        MarkLost();
+        markLost();
     }
     stalled_ = result == SendResult::GaveUp;
     return result == SendResult::Done;
 }
 
-void ComPort::SetWatcher(PortWatcher watcher) {
+void ComPort::setWatcher(PortWatcher watcher) {
     watcher_ = std::move(watcher);
 }
 
-QString ComPort::PortName() const {
+QString ComPort::portName() const {
     return QStringLiteral("COM") + QString::number(portNumber_);
 }
 
-void ComPort::Report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
+void ComPort::report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
     if (watcher_)
-        watcher_(PortEvent{kind, PortName(), devicePath(), bytes, detail});
+        watcher_(PortEvent{kind, portName(), devicePath(), bytes, detail});
 }
 
-void ComPort::ReportOpenFailure() {
-    lastOpenFailure_ = ExplainOpenFailure(devicePath(), port_.error(), port_.errorString(),
-                                          InspectDeviceAccess(devicePath()));
+void ComPort::reportOpenFailure() {
+    lastOpenFailure_ = explainOpenFailure(devicePath(), port_.error(), port_.errorString(),
+                                          inspectDeviceAccess(devicePath()));
     switch (lastOpenFailure_.kind) {
     case PortOpenFailureKind::NoDevice:
-        Report(PortEvent::Kind::Missing, {}, port_.errorString());
+        report(PortEvent::Kind::Missing, {}, port_.errorString());
         break;
     case PortOpenFailureKind::InUse:
-        Report(PortEvent::Kind::Busy, {}, port_.errorString());
+        report(PortEvent::Kind::Busy, {}, port_.errorString());
         break;
     case PortOpenFailureKind::NoPermission: // the text says which group to join
-        Report(PortEvent::Kind::OpenFailed, {}, lastOpenFailure_.text);
+        report(PortEvent::Kind::OpenFailed, {}, lastOpenFailure_.text);
         break;
     default:
-        Report(PortEvent::Kind::OpenFailed, {}, port_.errorString());
+        report(PortEvent::Kind::OpenFailed, {}, port_.errorString());
         break;
     }
 }
 
-void ComPort::MarkLost() {
+void ComPort::markLost() {
     if (!std::exchange(lostDevice_, true))
-        Report(PortEvent::Kind::Lost);
+        report(PortEvent::Kind::Lost);
 }
 
 void ComPort::onError(QSerialPort::SerialPortError error) {
@@ -144,7 +144,7 @@ void ComPort::onError(QSerialPort::SerialPortError error) {
     if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !Connected())
         return;
     deviceGone_ = true;
-    MarkLost();
+    markLost();
     // Qt reports this from inside its own reading; the port is closed once that has returned.
     QMetaObject::invokeMethod(
         this,
@@ -162,7 +162,7 @@ void ComPort::closeLostDevice() {
 
 #ifdef Q_OS_WIN
 
-bool ComPort::HungUp() const {
+bool ComPort::hungUp() const {
     return false; // Windows reports a vanished device through the port's errors
 }
 
@@ -186,7 +186,7 @@ ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
 
 // Asked directly, so that a device that vanished while nothing was sent is noticed at the
 // next poll whether or not the event loop has delivered Qt's error since.
-bool ComPort::HungUp() const {
+bool ComPort::hungUp() const {
     if (!port_.isOpen())
         return false;
     pollfd device{static_cast<int>(port_.handle()), 0, 0};
@@ -199,7 +199,7 @@ ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     const int descriptor = static_cast<int>(port_.handle());
     // Still no room after a give-up: the device is stalled, and waiting half a second for
     // every line of a poll would freeze the window for seconds.
-    if (stalled_ && !HasRoom(descriptor))
+    if (stalled_ && !hasRoom(descriptor))
         return SendResult::GaveUp;
     const char* next = bytes.constData();
     qsizetype left = bytes.size();

@@ -34,12 +34,12 @@ public:
     bool SendString(const QByteArray& bytes) override;
 
     /// Why the last opening failed; kind None once an opening succeeded.
-    const PortOpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
+    const PortOpenFailure& lastOpenFailure() const { return lastOpenFailure_; }
 
     /// Who hears of openings, failures, writes and losses; nobody when empty.
-    void SetWatcher(PortWatcher watcher);
+    void setWatcher(PortWatcher watcher);
     /// "COM" and the port number the next opening uses.
-    QString PortName() const;
+    QString portName() const;
 
 private:
     enum class SendResult { Done, GaveUp, DeviceGone };
@@ -47,12 +47,12 @@ private:
     SendResult writeWithGiveUp(const QByteArray& bytes);
     void onError(QSerialPort::SerialPortError error);
     void closeLostDevice();
-    void ReportOpenFailure();
+    void reportOpenFailure();
     /// Reports the loss once; the next opening counts as the port coming back.
-    void MarkLost();
-    void Report(PortEvent::Kind kind, const QByteArray& bytes = {},
+    void markLost();
+    void report(PortEvent::Kind kind, const QByteArray& bytes = {},
                 const QString& detail = {}) const;
-    bool HungUp() const;
+    bool hungUp() const;
 
     QSerialPort port_;
     std::vector<PortEntry> presentPorts_;

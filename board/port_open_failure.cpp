@@ -24,7 +24,7 @@ void PrintTo(const PortOpenFailure& failure, std::ostream* os) {
     *os << "kind " << static_cast<int>(failure.kind) << ": " << failure.text.toStdString();
 }
 
-PortOpenFailure ExplainOpenFailure(const QString& devicePath, QSerialPort::SerialPortError error,
+PortOpenFailure explainOpenFailure(const QString& devicePath, QSerialPort::SerialPortError error,
                                    const QString& systemText, const DeviceAccess& access) {
     if (devicePath.isEmpty())
         return {PortOpenFailureKind::NoDevice,
@@ -50,7 +50,7 @@ PortOpenFailure ExplainOpenFailure(const QString& devicePath, QSerialPort::Seria
 
 #ifdef Q_OS_WIN
 
-DeviceAccess InspectDeviceAccess(const QString&) {
+DeviceAccess inspectDeviceAccess(const QString&) {
     // Windows grants serial ports to every user; only presence is not known beforehand.
     return {.exists = true};
 }
@@ -79,7 +79,7 @@ QString userName(uid_t id) {
 
 } // namespace
 
-DeviceAccess InspectDeviceAccess(const QString& devicePath) {
+DeviceAccess inspectDeviceAccess(const QString& devicePath) {
     DeviceAccess access;
     access.user = userName(::geteuid());
     const QByteArray path = QFile::encodeName(devicePath);

@@ -31,8 +31,8 @@ struct DeviceAccess {
 
 /// The failure from Qt's error and the device's facts. Lacking rights is named before
 /// anything else: Qt reports it like a port held by another program.
-PortOpenFailure ExplainOpenFailure(const QString& devicePath, QSerialPort::SerialPortError error,
+PortOpenFailure explainOpenFailure(const QString& devicePath, QSerialPort::SerialPortError error,
                                    const QString& systemText, const DeviceAccess& access);
 
 /// Looks at the device with the program's effective user and groups.
-DeviceAccess InspectDeviceAccess(const QString& devicePath);
+DeviceAccess inspectDeviceAccess(const QString& devicePath);

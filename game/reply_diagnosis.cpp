@@ -4,7 +4,7 @@
 
 #include "game/reply_document.h"
 
-QString WhyReplyUnusable(const QString& reply) {
+QString whyReplyUnusable(const QString& reply) {
     ReplyDocument document;
     if (!document.load(reply))
         return QStringLiteral("kein XML");

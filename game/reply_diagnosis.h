@@ -4,4 +4,4 @@
 
 /// Why the reply is no usable "dsTV" document, in German for the operator and the log:
 /// "kein XML" or "Wurzel <x> statt <dsTV>"; empty when the document itself is fine.
-QString WhyReplyUnusable(const QString& reply);
+QString whyReplyUnusable(const QString& reply);

@@ -10,7 +10,7 @@ QString linesText(int lines) {
 
 } // namespace
 
-void HealthModel::Apply(const HealthEvent& event, const QDateTime& at) {
+void HealthModel::apply(const HealthEvent& event, const QDateTime& at) {
     std::visit([this, &at](const auto& happened) { on(happened, at); }, event);
 }
 
@@ -53,7 +53,7 @@ void HealthModel::on(const ReplyUnusable& event, const QDateTime&) {
     if (!linkUp())
         return;
     linkWhy_ = event.why;
-    if (++unusableInARow_ >= StalePolls)
+    if (++unusableInARow_ >= stalePolls)
         link_ = LinkHealth::Stale;
 }
 
@@ -91,13 +91,13 @@ void HealthModel::goDown(const QString& why, const QDateTime& at) {
     linkWhy_ = why;
 }
 
-std::optional<BoardFault> HealthModel::Fault() const {
+std::optional<BoardFault> HealthModel::fault() const {
     if (board_ != BoardHealth::Failing)
         return std::nullopt;
     return fault_;
 }
 
-HealthColour HealthModel::Colour() const {
+HealthColour HealthModel::colour() const {
     if (link_ == LinkHealth::Down || board_ == BoardHealth::Failing)
         return HealthColour::Red;
     if (link_ == LinkHealth::Stale)
@@ -107,42 +107,42 @@ HealthColour HealthModel::Colour() const {
     return HealthColour::Green;
 }
 
-QString HealthModel::LinkText(const QDateTime& now) const {
+QString HealthModel::linkText(const QDateTime& now) const {
     switch (link_) {
     case LinkHealth::Off:
         if (!linkSince_.isValid())
             return QStringLiteral("Noch nicht verbunden");
-        return QStringLiteral("Getrennt seit %1").arg(ClockText(linkSince_));
+        return QStringLiteral("Getrennt seit %1").arg(clockText(linkSince_));
     case LinkHealth::Ok:
         if (!lastUsable_)
             return QStringLiteral("Verbunden mit %1 – noch keine Antwort").arg(server_);
         return QStringLiteral("Verbunden mit %1 – letzte gültige Antwort vor %2")
-            .arg(server_, ElapsedText(*lastUsable_, now));
+            .arg(server_, elapsedText(*lastUsable_, now));
     case LinkHealth::Stale:
         return QStringLiteral("Seit %1 keine verwertbare Antwort (%2)")
-            .arg(ElapsedText(lastUsable_.value_or(linkSince_), now), linkWhy_);
+            .arg(elapsedText(lastUsable_.value_or(linkSince_), now), linkWhy_);
     case LinkHealth::Down:
-        return QStringLiteral("Nicht verbunden seit %1 – %2").arg(ClockText(linkSince_), linkWhy_);
+        return QStringLiteral("Nicht verbunden seit %1 – %2").arg(clockText(linkSince_), linkWhy_);
     }
     return {};
 }
 
-QString HealthModel::BoardText(const QDateTime& now) const {
-    const QString port = PortText(port_);
+QString HealthModel::boardText(const QDateTime& now) const {
+    const QString port = portText(port_);
     switch (board_) {
     case BoardHealth::Idle:
         // After a reset the last lines sent are still worth knowing.
         if (!sentAt_.isValid())
             return QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
         return QStringLiteral("%1: zuletzt %2 vor %3 gesendet, seither nichts fällig")
-            .arg(port, linesText(linesSent_), ElapsedText(sentAt_, now));
+            .arg(port, linesText(linesSent_), elapsedText(sentAt_, now));
     case BoardHealth::Ok:
         return QStringLiteral("%1: %2 vor %3 gesendet")
-            .arg(port, linesText(linesSent_), ElapsedText(sentAt_, now));
+            .arg(port, linesText(linesSent_), elapsedText(sentAt_, now));
     case BoardHealth::Failing:
         break;
     }
-    const QString since = ClockText(faultSince_);
+    const QString since = clockText(faultSince_);
     switch (fault_) {
     case BoardFault::NoPortChosen:
         return QStringLiteral("Kein COM-Port gewählt (seit %1)").arg(since);

@@ -30,21 +30,21 @@ enum class HealthColour { Grey, Green, Amber, Red };
 class HealthModel {
 public:
     /// Polls in a row without a usable reply that make a connected link stale.
-    static constexpr int StalePolls = 3;
+    static constexpr int stalePolls = 3;
 
     /// Takes one event that happened at the given moment.
-    void Apply(const HealthEvent& event, const QDateTime& at);
+    void apply(const HealthEvent& event, const QDateTime& at);
 
-    LinkHealth Link() const { return link_; }
-    BoardHealth Board() const { return board_; }
+    LinkHealth link() const { return link_; }
+    BoardHealth board() const { return board_; }
     /// The fault in force while the board is failing.
-    std::optional<BoardFault> Fault() const;
-    HealthColour Colour() const;
+    std::optional<BoardFault> fault() const;
+    HealthColour colour() const;
 
     /// The link in German words for the connect button's tooltip, as of now.
-    QString LinkText(const QDateTime& now) const;
+    QString linkText(const QDateTime& now) const;
     /// The board in German words for the port list's tooltip, as of now.
-    QString BoardText(const QDateTime& now) const;
+    QString boardText(const QDateTime& now) const;
 
 private:
     void on(const ConnectSucceeded& event, const QDateTime& at);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-QString ElapsedText(const QDateTime& since, const QDateTime& now) {
+QString elapsedText(const QDateTime& since, const QDateTime& now) {
     // A clock set back must not show a negative age.
     const qint64 seconds = std::max<qint64>(0, since.msecsTo(now) / 1000);
     if (seconds < 120)
@@ -12,11 +12,11 @@ QString ElapsedText(const QDateTime& since, const QDateTime& now) {
     return QStringLiteral("%1 h").arg(seconds / 3600);
 }
 
-QString ClockText(const QDateTime& at) {
+QString clockText(const QDateTime& at) {
     return at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString PortText(const BoardPortName& port) {
+QString portText(const BoardPortName& port) {
     if (port.device.isEmpty())
         return port.name;
     if (port.name.isEmpty())

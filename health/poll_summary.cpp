@@ -1,6 +1,6 @@
 #include "health/poll_summary.h"
 
-void PollSummary::CountPoll(bool usable, const QDateTime& at) {
+void PollSummary::countPoll(bool usable, const QDateTime& at) {
     if (!since_)
         since_ = at;
     ++counts_.polls;
@@ -8,17 +8,17 @@ void PollSummary::CountPoll(bool usable, const QDateTime& at) {
         ++counts_.usable;
 }
 
-void PollSummary::CountLines(int lines) {
+void PollSummary::countLines(int lines) {
     counts_.lines += lines;
 }
 
-std::optional<PollCounts> PollSummary::TakeDue(const QDateTime& now) {
-    if (!since_ || since_->msecsTo(now) < PeriodMs)
+std::optional<PollCounts> PollSummary::takeDue(const QDateTime& now) {
+    if (!since_ || since_->msecsTo(now) < periodMs)
         return std::nullopt;
-    return TakeRest(now);
+    return takeRest(now);
 }
 
-std::optional<PollCounts> PollSummary::TakeRest(const QDateTime& now) {
+std::optional<PollCounts> PollSummary::takeRest(const QDateTime& now) {
     if (!since_ && counts_.lines == 0)
         return std::nullopt;
     PollCounts taken = counts_;

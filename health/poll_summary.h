@@ -17,16 +17,16 @@ struct PollCounts {
 /// Counts steady polls, so that the log holds one line a minute instead of one a poll.
 class PollSummary {
 public:
-    static constexpr qint64 PeriodMs = 60000;
+    static constexpr qint64 periodMs = 60000;
 
     /// One poll that exchanged a message with the server.
-    void CountPoll(bool usable, const QDateTime& at);
+    void countPoll(bool usable, const QDateTime& at);
     /// Lines written to the board.
-    void CountLines(int lines);
+    void countLines(int lines);
     /// The counts, once a minute has passed since the first poll counted; then starts over.
-    std::optional<PollCounts> TakeDue(const QDateTime& now);
+    std::optional<PollCounts> takeDue(const QDateTime& now);
     /// Whatever was counted and not taken yet (at close); then starts over.
-    std::optional<PollCounts> TakeRest(const QDateTime& now);
+    std::optional<PollCounts> takeRest(const QDateTime& now);
 
 private:
     std::optional<QDateTime> since_;

@@ -80,7 +80,7 @@ std::shared_ptr<HostLookup::Lookup> HostLookup::lookupFor(const QString& host) {
     return latest_;
 }
 
-HostLookupResult HostLookup::Resolve(const QString& host, std::chrono::milliseconds wait) {
+HostLookupResult HostLookup::resolve(const QString& host, std::chrono::milliseconds wait) {
     const std::shared_ptr<Lookup> lookup = lookupFor(host);
     std::unique_lock lock(lookup->mutex);
     if (!lookup->finished.wait_for(lock, wait, [&] { return lookup->done; }))

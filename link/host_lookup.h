@@ -24,17 +24,17 @@ public:
     /// Blocks until the name is resolved; a null address when it has no IPv4 address.
     using Resolver = std::function<QHostAddress(const QString& host)>;
 
-    static constexpr std::chrono::milliseconds DefaultResultLifetime{5000};
+    static constexpr std::chrono::milliseconds defaultResultLifetime{5000};
 
     /// The system's resolver unless another is handed in.
-    explicit HostLookup(std::chrono::milliseconds resultLifetime = DefaultResultLifetime,
+    explicit HostLookup(std::chrono::milliseconds resultLifetime = defaultResultLifetime,
                         Resolver resolver = {});
     ~HostLookup();
     HostLookup(const HostLookup&) = delete;
     HostLookup& operator=(const HostLookup&) = delete;
 
     /// Waits at most `wait` for the IPv4 address of the host name.
-    HostLookupResult Resolve(const QString& host, std::chrono::milliseconds wait);
+    HostLookupResult resolve(const QString& host, std::chrono::milliseconds wait);
 
 private:
     struct Lookup;

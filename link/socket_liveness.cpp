@@ -61,7 +61,7 @@ bool applyTimes(int socket, const LivenessTimes& times) {
 
 } // namespace
 
-bool WatchForDeadLink(qintptr socketDescriptor, const LivenessTimes& times) {
+bool watchForDeadLink(qintptr socketDescriptor, const LivenessTimes& times) {
     if (socketDescriptor < 0)
         return false;
 #ifdef Q_OS_WIN

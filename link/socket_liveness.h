@@ -16,4 +16,4 @@ struct LivenessTimes {
 /// Turns on dead-link detection for a connected TCP socket (keepalive and, on Linux,
 /// TCP_USER_TIMEOUT), so that a link whose peer vanished fails like a broken one. Best
 /// effort: false when the system refused an option; the connection works as before then.
-bool WatchForDeadLink(qintptr socketDescriptor, const LivenessTimes& times = {});
+bool watchForDeadLink(qintptr socketDescriptor, const LivenessTimes& times = {});

@@ -38,7 +38,7 @@ QHostAddress resolveIPv4(HostLookup& lookup, const QString& host, int timeoutMs)
         return literal;
     // A silent name server must not hold the window: the lookup gets the connect's time, and
     // one that is still running serves the next attempt.
-    const HostLookupResult found = lookup.Resolve(host, std::chrono::milliseconds(timeoutMs));
+    const HostLookupResult found = lookup.resolve(host, std::chrono::milliseconds(timeoutMs));
     if (found.outcome == LookupOutcome::Unfinished)
         throw LinkError(QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden").arg(host));
     if (found.outcome == LookupOutcome::Unknown)
@@ -89,7 +89,7 @@ void TcpClient::Connect() {
             throw LinkError(
                 QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(host).arg(port).arg(reason));
         }
-        WatchForDeadLink(socket->socketDescriptor());
+        watchForDeadLink(socket->socketDescriptor());
         io_->socket = std::move(socket);
         io_->input.clear();
         io_->open = true;

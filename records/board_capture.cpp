@@ -7,16 +7,16 @@
 
 #include "records/capture_format.h"
 
-QString BoardCapture::PathBeside(const QString& settingsPath) {
+QString BoardCapture::pathBeside(const QString& settingsPath) {
     return QFileInfo(settingsPath).absoluteDir().filePath(QStringLiteral("Mondrel.capture"));
 }
 
 BoardCapture::BoardCapture(const QString& path, qint64 cap)
-    : file_(path, cap, CaptureHeader(), RotatingFile::Flushing::OnRequest) {}
+    : file_(path, cap, captureHeader(), RotatingFile::Flushing::OnRequest) {}
 
-void BoardCapture::Record(const QDateTime& at, QByteArrayView bytes) noexcept {
+void BoardCapture::record(const QDateTime& at, QByteArrayView bytes) noexcept {
     try {
-        file_.Append(CaptureLine(localTime(at), bytes));
+        file_.append(captureLine(localTime(at), bytes));
     } catch (const std::exception&) {
         // Support's record is never worth a lost line on the board.
     }
@@ -33,6 +33,6 @@ QDateTime BoardCapture::localTime(const QDateTime& at) {
     return at.toOffsetFromUtc(offsetSeconds_);
 }
 
-void BoardCapture::Flush() noexcept {
-    file_.Flush();
+void BoardCapture::flush() noexcept {
+    file_.flush();
 }

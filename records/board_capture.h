@@ -11,16 +11,16 @@
 class BoardCapture {
 public:
     /// "Mondrel.capture" in the folder of the settings file.
-    static QString PathBeside(const QString& settingsPath);
+    static QString pathBeside(const QString& settingsPath);
 
-    explicit BoardCapture(const QString& path, qint64 cap = RotatingFile::DefaultCap);
+    explicit BoardCapture(const QString& path, qint64 cap = RotatingFile::defaultCap);
 
     /// Records one write at its local time; it reaches the file at the next Flush.
-    void Record(const QDateTime& at, QByteArrayView bytes) noexcept;
+    void record(const QDateTime& at, QByteArrayView bytes) noexcept;
     /// Hands the writes recorded so far to the system (once a poll, not once a line).
-    void Flush() noexcept;
+    void flush() noexcept;
 
-    const QString& Path() const { return file_.Path(); }
+    const QString& path() const { return file_.path(); }
 
 private:
     QDateTime localTime(const QDateTime& at);

@@ -45,14 +45,14 @@ std::variant<CaptureRecord, QString> readRecord(QByteArrayView line) {
 
 } // namespace
 
-QByteArray CaptureHeader() {
+QByteArray captureHeader() {
     return QByteArrayLiteral(
         "# Mondrel Connector: Mitschnitt der Bytes an die Anzeigetafel, Format 1\n"
         "# Je Zeile ein Schreibvorgang: Datum, Uhrzeit+Zone, die Bytes hexadezimal\n");
 }
 
 // Written for every line sent to the board, so formatted by hand: no format string to parse.
-QByteArray CaptureLine(const QDateTime& at, QByteArrayView bytes) {
+QByteArray captureLine(const QDateTime& at, QByteArrayView bytes) {
     const QDate date = at.date();
     const QTime time = at.time();
     const int offsetMinutes = at.offsetFromUtc() / 60;
@@ -67,7 +67,7 @@ QByteArray CaptureLine(const QDateTime& at, QByteArrayView bytes) {
     return line;
 }
 
-CaptureContents ReadCapture(QByteArrayView text) {
+CaptureContents readCapture(QByteArrayView text) {
     CaptureContents contents;
     int lineNumber = 0;
     qsizetype at = 0;

@@ -42,10 +42,10 @@ struct CaptureContents {
 };
 
 /// The comment lines that begin every capture file.
-QByteArray CaptureHeader();
+QByteArray captureHeader();
 
 /// One record, LF included, with the date, time and offset from UTC of `at` as it is given.
-QByteArray CaptureLine(const QDateTime& at, QByteArrayView bytes);
+QByteArray captureLine(const QDateTime& at, QByteArrayView bytes);
 
 /// Reads a whole capture; never throws. Lines it cannot read are listed and skipped.
-CaptureContents ReadCapture(QByteArrayView text);
+CaptureContents readCapture(QByteArrayView text);

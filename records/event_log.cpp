@@ -44,7 +44,7 @@ void passOn(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 } // namespace
 
-QString EventLog::PathBeside(const QString& settingsPath) {
+QString EventLog::pathBeside(const QString& settingsPath) {
     return QFileInfo(settingsPath).absoluteDir().filePath(QStringLiteral("Mondrel.log"));
 }
 
@@ -65,7 +65,7 @@ EventLog::~EventLog() {
         qInstallMessageHandler(handlerBefore);
 }
 
-QByteArray EventLog::FormatLine(const QDateTime& at, QtMsgType type, QByteArrayView area,
+QByteArray EventLog::formatLine(const QDateTime& at, QtMsgType type, QByteArrayView area,
                                 const QString& message) {
     QString text = message;
     text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
@@ -94,7 +94,7 @@ void EventLog::handleMessage(QtMsgType type, const QMessageLogContext& context,
 
 void EventLog::write(QtMsgType type, QByteArrayView area, const QString& message) noexcept {
     try {
-        file_.Append(FormatLine(clock_(), type, area, message));
+        file_.append(formatLine(clock_(), type, area, message));
     } catch (const std::exception&) {
         // The log never disturbs the work it records.
     }

@@ -18,10 +18,10 @@ public:
     using Clock = std::function<QDateTime()>;
 
     /// "Mondrel.log" in the folder of the settings file.
-    static QString PathBeside(const QString& settingsPath);
+    static QString pathBeside(const QString& settingsPath);
 
     /// Starts receiving the messages; clock defaults to now. Lines show the local time.
-    explicit EventLog(const QString& path, Clock clock = {}, qint64 cap = RotatingFile::DefaultCap);
+    explicit EventLog(const QString& path, Clock clock = {}, qint64 cap = RotatingFile::defaultCap);
     /// Stops receiving; the log created before it, if any, takes over again.
     ~EventLog();
     EventLog(const EventLog&) = delete;
@@ -29,7 +29,7 @@ public:
 
     /// One line of the log: "2024-05-04 20:41:07.123 INFO  link     Verbunden ..." and LF.
     /// Line breaks inside the message are shown as \n so that an event stays one line.
-    static QByteArray FormatLine(const QDateTime& at, QtMsgType type, QByteArrayView area,
+    static QByteArray formatLine(const QDateTime& at, QtMsgType type, QByteArrayView area,
                                  const QString& message);
 
 private:

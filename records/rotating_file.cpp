@@ -6,7 +6,7 @@
 RotatingFile::RotatingFile(QString path, qint64 cap, QByteArray header, Flushing flushing)
     : path_(std::move(path)), cap_(cap), header_(std::move(header)), flushing_(flushing) {}
 
-bool RotatingFile::Append(const QByteArray& bytes) noexcept {
+bool RotatingFile::append(const QByteArray& bytes) noexcept {
     try {
         if (!file_.isOpen() && !openForAppend())
             return false;
@@ -21,13 +21,13 @@ bool RotatingFile::Append(const QByteArray& bytes) noexcept {
         if (file_.write(bytes) != bytes.size())
             return failed();
         size_ += bytes.size();
-        return flushing_ == Flushing::OnRequest || Flush();
+        return flushing_ == Flushing::OnRequest || flush();
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool RotatingFile::Flush() noexcept {
+bool RotatingFile::flush() noexcept {
     try {
         return file_.isOpen() && (file_.flush() || failed());
     } catch (const std::exception&) {
@@ -56,8 +56,8 @@ bool RotatingFile::openForAppend() {
 void RotatingFile::rotate() {
     file_.close();
     const auto older = [this](int number) { return path_ + u'.' + QString::number(number); };
-    QFile::remove(older(KeptOlderFiles));
-    for (int number = KeptOlderFiles - 1; number >= 1; --number)
+    QFile::remove(older(keptOlderFiles));
+    for (int number = keptOlderFiles - 1; number >= 1; --number)
         QFile::rename(older(number), older(number + 1));
     QFile::rename(path_, older(1));
 }

@@ -9,22 +9,22 @@
 /// Failures are swallowed: whoever writes must never be held up or disturbed by its record.
 class RotatingFile {
 public:
-    static constexpr qint64 DefaultCap = 1024 * 1024;
-    static constexpr int KeptOlderFiles = 3;
+    static constexpr qint64 defaultCap = 1024 * 1024;
+    static constexpr int keptOlderFiles = 3;
 
     /// When appended bytes reach the file: at once, or at the next Flush.
     enum class Flushing { EachAppend, OnRequest };
 
     /// header: the first bytes of every new file (comment lines), or nothing.
-    explicit RotatingFile(QString path, qint64 cap = DefaultCap, QByteArray header = {},
+    explicit RotatingFile(QString path, qint64 cap = defaultCap, QByteArray header = {},
                           Flushing flushing = Flushing::EachAppend);
 
     /// Appends the bytes (one or more whole lines); false when they could not be written.
-    bool Append(const QByteArray& bytes) noexcept;
+    bool append(const QByteArray& bytes) noexcept;
     /// Hands what was appended to the system; false when that failed.
-    bool Flush() noexcept;
+    bool flush() noexcept;
 
-    const QString& Path() const { return path_; }
+    const QString& path() const { return path_; }
 
 private:
     bool openForAppend();

@@ -1,6 +1,6 @@
 #include "records/visible_line.h"
 
-QString VisibleBoardBytes(QByteArrayView bytes) {
+QString visibleBoardBytes(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size() + 16);
     for (const char byte : bytes) {

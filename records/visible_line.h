@@ -5,4 +5,4 @@
 
 /// A line for the board as the log shows it: ESC and CR as <ESC> and <CR>, other control
 /// bytes and every byte above 0x7E as <hex>, the rest as it is.
-QString VisibleBoardBytes(QByteArrayView bytes);
+QString visibleBoardBytes(QByteArrayView bytes);

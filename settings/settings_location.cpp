@@ -17,14 +17,14 @@ const QStringList systemProgramFolders = {QStringLiteral("/usr/bin"),
 
 } // namespace
 
-QString ChooseSettingsPath(const SettingsFolders& folders) {
+QString chooseSettingsPath(const SettingsFolders& folders) {
     const bool besideProgram =
         !folders.installedProgram && (folders.fileBesideProgram || folders.programFolderWritable);
     return QDir(besideProgram ? folders.programFolder : folders.userConfigFolder)
         .filePath(fileName);
 }
 
-SettingsFolders InspectSettingsFolders(const QString& programFolder,
+SettingsFolders inspectSettingsFolders(const QString& programFolder,
                                        const QString& userConfigFolder) {
     return {
         .programFolder = programFolder,
@@ -35,12 +35,12 @@ SettingsFolders InspectSettingsFolders(const QString& programFolder,
     };
 }
 
-QString UserSettingsFolder() {
+QString userSettingsFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("mondrel-connector"));
 }
 
-QString DefaultSettingsPath() {
-    return ChooseSettingsPath(
-        InspectSettingsFolders(QCoreApplication::applicationDirPath(), UserSettingsFolder()));
+QString defaultSettingsPath() {
+    return chooseSettingsPath(
+        inspectSettingsFolders(QCoreApplication::applicationDirPath(), userSettingsFolder()));
 }

@@ -19,15 +19,15 @@ struct SettingsFolders {
 /// The settings file's path: beside the program when it is there already or could be
 /// created there (a portable copy), otherwise in the user's configuration folder. An
 /// installed program always uses the user's folder.
-QString ChooseSettingsPath(const SettingsFolders& folders);
+QString chooseSettingsPath(const SettingsFolders& folders);
 
 /// Looks at the program folder and at which program folders belong to the system.
-SettingsFolders InspectSettingsFolders(const QString& programFolder,
+SettingsFolders inspectSettingsFolders(const QString& programFolder,
                                        const QString& userConfigFolder);
 
 /// This program's folder in the platform's per-user configuration location.
-QString UserSettingsFolder();
+QString userSettingsFolder();
 
 /// Where the connector keeps "Lisquor.ini" when it is not told: decided from the program's
 /// own folder and the user's configuration folder.
-QString DefaultSettingsPath();
+QString defaultSettingsPath();

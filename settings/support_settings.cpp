@@ -2,6 +2,6 @@
 
 #include "settings/ini_file.h"
 
-SupportSettings ReadSupportSettings(const IniFile& file) {
+SupportSettings readSupportSettings(const IniFile& file) {
     return {.capture = file.ReadBool(QStringLiteral("support"), QStringLiteral("capture"), false)};
 }

@@ -9,4 +9,4 @@ struct SupportSettings {
 };
 
 /// Reads "[support]"; an absent section or key means off.
-SupportSettings ReadSupportSettings(const IniFile& file);
+SupportSettings readSupportSettings(const IniFile& file);

@@ -17,7 +17,7 @@ QRectF badgeRect(int size) {
 
 } // namespace
 
-QColor BadgeColour(HealthColour colour) {
+QColor badgeColour(HealthColour colour) {
     switch (colour) {
     case HealthColour::Grey:
         return {0x9e, 0x9e, 0x9e};
@@ -31,11 +31,11 @@ QColor BadgeColour(HealthColour colour) {
     return Qt::black;
 }
 
-QPoint BadgeCentre(int size) {
+QPoint badgeCentre(int size) {
     return badgeRect(size).center().toPoint();
 }
 
-QIcon BadgedIcon(const QIcon& base, HealthColour colour) {
+QIcon badgedIcon(const QIcon& base, HealthColour colour) {
     QIcon icon;
     for (const int size : iconSizes) {
         QPixmap pixmap(size, size);
@@ -46,7 +46,7 @@ QIcon BadgedIcon(const QIcon& base, HealthColour colour) {
         // A white ring keeps the badge apart from the picture and from dark task bars.
         const qreal ring = std::max(1.0, size / 16.0);
         painter.setPen(QPen(Qt::white, ring));
-        painter.setBrush(BadgeColour(colour));
+        painter.setBrush(badgeColour(colour));
         painter.drawEllipse(badgeRect(size).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
         painter.end();
         icon.addPixmap(pixmap);

@@ -6,7 +6,7 @@
 TooltipRefresh::TooltipRefresh(std::function<void()> refresh, QObject* parent)
     : QObject(parent), refresh_(std::move(refresh)) {}
 
-void TooltipRefresh::Watch(QWidget* widget) {
+void TooltipRefresh::watch(QWidget* widget) {
     widget->installEventFilter(this);
 }
 

@@ -14,7 +14,7 @@ public:
     TooltipRefresh(std::function<void()> refresh, QObject* parent);
 
     /// Watches the widget's tooltip events.
-    void Watch(QWidget* widget);
+    void watch(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

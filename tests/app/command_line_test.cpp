@@ -21,7 +21,7 @@ TEST(CommandLine, StartsTheWindowWithTheSettingsFileGivenOrTheDefaultPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const StartRequest start = AnswerCommandLine(c.arguments);
+        const StartRequest start = answerCommandLine(c.arguments);
         EXPECT_FALSE(start.exitCode.has_value());
         EXPECT_EQ(start.settingsPath, c.settingsPath);
         EXPECT_TRUE(start.output.isEmpty());
@@ -30,7 +30,7 @@ TEST(CommandLine, StartsTheWindowWithTheSettingsFileGivenOrTheDefaultPlace) {
 }
 
 TEST(CommandLine, AnswersHelpAndVersionOnStandardOutputAndEnds) {
-    const StartRequest version = AnswerCommandLine({QStringLiteral("--version")});
+    const StartRequest version = answerCommandLine({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, QStringLiteral("Mondrel Connector 1.1.0.34\n"));
     EXPECT_TRUE(version.errorOutput.isEmpty());
@@ -41,7 +41,7 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutputAndEnds) {
           QStringList{QStringLiteral("--help"), QStringLiteral("--settings"),
                       QStringLiteral("x.ini")}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const StartRequest help = AnswerCommandLine(arguments);
+        const StartRequest help = answerCommandLine(arguments);
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.output.startsWith(QStringLiteral("Aufruf: mondrel-connector")));
         EXPECT_TRUE(help.output.contains(QStringLiteral("--settings PFAD")));
@@ -75,7 +75,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithAGermanMessageAndExitCodeTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const StartRequest start = AnswerCommandLine(c.arguments);
+        const StartRequest start = answerCommandLine(c.arguments);
         EXPECT_EQ(start.exitCode, 2);
         EXPECT_TRUE(start.output.isEmpty());
         EXPECT_TRUE(start.errorOutput.startsWith(QStringLiteral("mondrel-connector: ") + c.message))

@@ -17,9 +17,9 @@ void watchPolls(benchmark::State& state, bool capture) {
     const QString settings = folder.filePath(QStringLiteral("Lisquor.ini"));
     QDateTime now(QDate(2024, 5, 4), QTime(20, 0), Qt::UTC); // as the program's own clock gives it
     ConnectorMonitor monitor([&now] { return now; });
-    monitor.OpenLog(settings);
+    monitor.openLog(settings);
     if (capture)
-        monitor.StartCapture(settings);
+        monitor.startCapture(settings);
     monitor.Connected(QStringLiteral("127.0.0.1:1234"));
     const PortEvent written{PortEvent::Kind::Written,
                             QStringLiteral("COM1"),
@@ -28,13 +28,13 @@ void watchPolls(benchmark::State& state, bool capture) {
                             {}};
     for (auto _ : state) {
         now = now.addSecs(1);
-        monitor.ReplyUsable();
-        monitor.BoardStageStarted();
+        monitor.replyUsable();
+        monitor.boardStageStarted();
         for (int line = 0; line < 30; ++line)
-            monitor.PortEventHappened(written);
-        monitor.BoardStageEnded();
-        benchmark::DoNotOptimize(monitor.LinkText());
-        benchmark::DoNotOptimize(monitor.BoardText());
+            monitor.portEventHappened(written);
+        monitor.boardStageEnded();
+        benchmark::DoNotOptimize(monitor.linkText());
+        benchmark::DoNotOptimize(monitor.boardText());
     }
 }
 

@@ -29,7 +29,7 @@ public:
             sent.push_back(bytes);
         return takesLines;
     }
-    void LoseDevice() { open_ = false; }
+    void loseDevice() { open_ = false; }
 
 private:
     bool open_ = false;
@@ -215,7 +215,7 @@ TEST_F(BoardOutput, RebuildsTheWholeBoardOnceThePortTakesLinesAgainAfterAnyLoss)
     addTeam("GST", 14, false);
     // One poll as the controller runs it: a whole board after a loss, else one changed row.
     const auto poll = [this](bool oneRowChanged) {
-        const bool whole = writer.PortBackAfterLoss();
+        const bool whole = writer.portBackAfterLoss();
         for (TPlayer& row : data.Player)
             row.Changed = whole || row.Changed;
         data.Player[3].Changed = data.Player[3].Changed || oneRowChanged;
@@ -237,13 +237,13 @@ TEST_F(BoardOutput, RebuildsTheWholeBoardOnceThePortTakesLinesAgainAfterAnyLoss)
     const Loss losses[] = {
         {"device vanished, found while idle",
          [&] {
-             port.LoseDevice();
+             port.loseDevice();
              port.opens = false;
          },
          [&] { port.opens = true; }},
         {"no port chosen",
          [&] {
-             port.LoseDevice();
+             port.loseDevice();
              portChosen = false;
          },
          [&] { portChosen = true; }},

@@ -60,11 +60,11 @@ TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
     EXPECT_FALSE(port.Connect());
     EXPECT_FALSE(port.Connect());
     EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::InUse);
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::InUse);
 
     holder.close();
     EXPECT_TRUE(port.Connect());
-    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::None);
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::None);
 }
 
 TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
@@ -84,7 +84,7 @@ TEST_F(ComPortOnPty, KeepsTheFirstDeviceWhenAnotherPortIsChosenWhileOpen) {
 // turned since, and no line waits for a give-up on it.
 TEST_F(ComPortOnPty, NoticesAVanishedDeviceAtOnceAndReopensItsReplacementOnDemand) {
     ASSERT_TRUE(port.Connect());
-    board.reset(); // the device is gone
+    board.reset();       // the device is gone
     QFile::remove(link); // gone with the device, as a by-id link is
     EXPECT_FALSE(port.Connected());
     EXPECT_FALSE(port.SendString("lost\r"));

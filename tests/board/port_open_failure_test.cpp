@@ -116,7 +116,7 @@ TEST(PortOpenFailure, NamesTheReasonAnOperatorCanActOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExplainOpenFailure(c.path, c.error,
+        EXPECT_EQ(explainOpenFailure(c.path, c.error,
                                      QStringLiteral("Inappropriate ioctl for device"), c.access),
                   c.expected);
     }
@@ -132,8 +132,8 @@ TEST(PortOpenFailure, TheComPortTellsWhyItCouldNotOpenAndForgetsItOnceOpen) {
 
     port.selectPortNumber(2);
     EXPECT_FALSE(port.Connect());
-    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::NoDevice);
-    EXPECT_TRUE(port.LastOpenFailure().text.contains(missing));
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::NoDevice);
+    EXPECT_TRUE(port.lastOpenFailure().text.contains(missing));
 
     port.selectPortNumber(1);
     {
@@ -142,13 +142,13 @@ TEST(PortOpenFailure, TheComPortTellsWhyItCouldNotOpenAndForgetsItOnceOpen) {
             GTEST_SKIP() << "the device's permissions cannot be taken away here";
         EXPECT_FALSE(port.Connect());
     }
-    EXPECT_EQ(port.LastOpenFailure().kind, PortOpenFailureKind::NoPermission);
-    EXPECT_TRUE(port.LastOpenFailure().text.contains(board.devicePath()))
-        << port.LastOpenFailure().text.toStdString();
-    EXPECT_TRUE(port.LastOpenFailure().text.contains(QStringLiteral("\"dialout\"")))
-        << port.LastOpenFailure().text.toStdString();
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::NoPermission);
+    EXPECT_TRUE(port.lastOpenFailure().text.contains(board.devicePath()))
+        << port.lastOpenFailure().text.toStdString();
+    EXPECT_TRUE(port.lastOpenFailure().text.contains(QStringLiteral("\"dialout\"")))
+        << port.lastOpenFailure().text.toStdString();
 
     ::chmod(QFile::encodeName(board.devicePath()).constData(), 0620);
     EXPECT_TRUE(port.Connect());
-    EXPECT_EQ(port.LastOpenFailure(), PortOpenFailure{});
+    EXPECT_EQ(port.lastOpenFailure(), PortOpenFailure{});
 }

@@ -120,11 +120,11 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
         if (playing && ++beats % 25 == 0) // a score about every half second
             serveMoment(++moment);
     });
-    ASSERT_TRUE(
-        processEventsUntil([&] { return shownBoard().size() == wholeBoard; }, 1000 + handlerSlackMs));
+    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoard; },
+                                   1000 + handlerSlackMs));
 
     unplugBoard();
-    RunEventsFor(3000);
+    runEventsFor(3000);
     plugInNewBoard();
     QElapsedTimer clock;
     clock.start();
@@ -133,7 +133,7 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
     const qint64 wholeMs = clock.elapsed();
 
     playing = false; // the board must now equal a fresh one
-    RunEventsFor(1500);
+    runEventsFor(1500);
     EXPECT_EQ(shownBoard(), boardAfterRefresh());
     std::cout << "measured: board plugged in -> whole board written " << wholeMs << " ms ("
               << (GetParam() ? "game going on" : "stoppage") << ")\n";

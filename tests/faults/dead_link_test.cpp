@@ -34,8 +34,8 @@ class DeadLink : public OwnNetworkConnectorRun {
 protected:
     DeadLink() : OwnNetworkConnectorRun(false, true) {}
 
-    bool ShowsDown() const { return window->Button_Connect->text() == verbinden; }
-    bool PollsSince(int before) const { return dataRequests(*server) > before; }
+    bool showsDown() const { return window->Button_Connect->text() == verbinden; }
+    bool pollsSince(int before) const { return dataRequests(*server) > before; }
 };
 
 class SlowServer : public ConnectorRun {};
@@ -43,23 +43,23 @@ class SlowServer : public ConnectorRun {};
 } // namespace
 
 TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkReturns) {
-    if (RanOutside())
+    if (ranOutside())
         return;
     serveMoment(1);
     startConnected();
     bool everShownDown = false;
-    const Heartbeat watch([&] { everShownDown = everShownDown || ShowsDown(); });
+    const Heartbeat watch([&] { everShownDown = everShownDown || showsDown(); });
     ASSERT_TRUE(
         processEventsUntil([&] { return dataRequests(*server) >= 2; }, 2 * 2000 + handlerSlackMs));
     EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
 
     {
         PacketDrop drop(server->port());
-        ASSERT_TRUE(drop.Active());
-        RunEventsFor(shortOutageMs);
+        ASSERT_TRUE(drop.active());
+        runEventsFor(shortOutageMs);
     }
     const int polled = dataRequests(*server);
-    EXPECT_TRUE(processEventsUntil([&] { return PollsSince(polled + 1); },
+    EXPECT_TRUE(processEventsUntil([&] { return pollsSince(polled + 1); },
                                    2 * 2000 + 4000 + handlerSlackMs))
         << "the polls go on after a short outage";
     EXPECT_FALSE(everShownDown) << "a short outage must not cut the link";
@@ -67,20 +67,20 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
 
     serveMoment(2); // the game goes on while the network is gone
     PacketDrop drop(server->port());
-    ASSERT_TRUE(drop.Active());
+    ASSERT_TRUE(drop.active());
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(processEventsUntil([&] { return ShowsDown(); }, longOutageMs));
+    ASSERT_TRUE(processEventsUntil([&] { return showsDown(); }, longOutageMs));
     const qint64 foundDownMs = clock.elapsed();
     EXPECT_LT(foundDownMs, detectionLimitMs);
-    RunEventsFor(static_cast<int>(std::max<qint64>(0, longOutageMs - clock.elapsed())));
-    EXPECT_TRUE(ShowsDown()) << "no connection while the network is gone";
+    runEventsFor(static_cast<int>(std::max<qint64>(0, longOutageMs - clock.elapsed())));
+    EXPECT_TRUE(showsDown()) << "no connection while the network is gone";
 
     const int polledBefore = dataRequests(*server);
     const int connectionsBefore = server->connectionCount();
-    drop.Lift();
+    drop.lift();
     clock.restart();
-    ASSERT_TRUE(processEventsUntil([&] { return PollsSince(polledBefore); },
+    ASSERT_TRUE(processEventsUntil([&] { return pollsSince(polledBefore); },
                                    2500 + 250 + 1000 + handlerSlackMs));
     const qint64 firstPollMs = clock.elapsed();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
@@ -88,7 +88,7 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
 
     serveMoment(3);
     const int polledAgain = dataRequests(*server);
-    ASSERT_TRUE(processEventsUntil([&] { return PollsSince(polledAgain); }, 2000 + handlerSlackMs));
+    ASSERT_TRUE(processEventsUntil([&] { return pollsSince(polledAgain); }, 2000 + handlerSlackMs));
     const BoardModel healed = shownBoard();
     EXPECT_EQ(healed.size(), 2u * 14u + 2u);
     EXPECT_EQ(healed, boardAfterRefresh());
@@ -115,7 +115,7 @@ TEST_F(SlowServer, ThatAnswersAfterThreeSecondsIsNeverCut) {
     bool everShownDown = false;
     const Heartbeat watch(
         [&] { everShownDown = everShownDown || window->Button_Connect->text() == verbinden; });
-    RunEventsFor(10000);
+    runEventsFor(10000);
 
     EXPECT_FALSE(everShownDown);
     EXPECT_EQ(server->connectionCount(), 1);

@@ -25,7 +25,7 @@ struct LogLine {
     QString text;
 };
 
-std::optional<LogLine> Parse(const QString& line) {
+std::optional<LogLine> parse(const QString& line) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}) (DEBUG|INFO|WARN|ERROR) +(\S+) +(.*)$)"));
     const QRegularExpressionMatch match = pattern.match(line);
@@ -47,13 +47,13 @@ protected:
     }
     ~LoggedRun() override { QLoggingCategory::setFilterRules({}); }
 
-    void PollAt(int tick) {
+    void pollAt(int tick) {
         serveMoment(tick);
-        testClock.Advance(1);
+        testClock.advance(1);
         tickTimers();
     }
 
-    QString LogPath() const { return folder.filePath(QStringLiteral("Mondrel.log")); }
+    QString logPath() const { return folder.filePath(QStringLiteral("Mondrel.log")); }
 
     TestClock testClock;
 };
@@ -64,7 +64,7 @@ struct PlainRun : ConnectorRun {
     void TestBody() override {}
 
     /// What the board received, readable.
-    std::string Play(const QByteArray& extraSettings) {
+    std::string play(const QByteArray& extraSettings) {
         openWindow(writeSettings(extraSettings));
         serveMoment(1);
         Connect();
@@ -77,7 +77,7 @@ struct PlainRun : ConnectorRun {
         window->Button_RefreshClick();
         bytes += board->readUntilQuiet(200, 5000);
         window->close();
-        return VisibleBoardBytes(bytes)
+        return visibleBoardBytes(bytes)
             .replace(QStringLiteral("<CR>"), QStringLiteral("<CR>\n"))
             .toStdString();
     }
@@ -99,30 +99,30 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
     window->ComboBox_COM->setItemIndex(-1);
     window->runShowingErrors([this] { window->Button_RefreshClick(); });
     window->ComboBox_COM->setItemIndex(0);
-    PollAt(1);
+    pollAt(1);
     server->setScript([](const QString& message, int) {
         if (message.startsWith(QStringLiteral("<data>")))
             return PlannedReply{textFrame(QStringLiteral("GEHEIMER INHALT <dsTV"))};
         return PlannedReply{textFrame(QStringLiteral("<ok/>"))};
     });
-    PollAt(2);
+    pollAt(2);
     server->setScript({});
     server->setDocument(gameMoment(3).replace(QStringLiteral("<PNTS>"), QStringLiteral("<PNTS>#")));
-    testClock.Advance(1);
+    testClock.advance(1);
     tickTimers();
-    testClock.Advance(60);
-    PollAt(4);
+    testClock.advance(60);
+    pollAt(4);
 
     unplugBoard();
-    PollAt(5);
-    PollAt(6);
+    pollAt(5);
+    pollAt(6);
     plugInNewBoard();
-    PollAt(7);
-    PollAt(8);
+    pollAt(7);
+    pollAt(8);
 
     server->dropConnection();
     for (int i = 0; i < 20 && window->Button_Connect->text() == QStringLiteral("Trennen"); ++i)
-        PollAt(9);
+        pollAt(9);
     recover();
 
     window->setNameStyle(3);
@@ -173,7 +173,7 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
         {"INFO", "ui", QStringLiteral("Ende")},
     };
 
-    const QStringList lines = FileLines(LogPath());
+    const QStringList lines = fileLines(logPath());
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(
         lines.front().startsWith(QStringLiteral("2024-05-04 20:41:00.000 INFO  ui       Start")))
@@ -182,7 +182,7 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
     QString previousTime;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
-        const std::optional<LogLine> parsed = Parse(line);
+        const std::optional<LogLine> parsed = parse(line);
         ASSERT_TRUE(parsed) << "not a log line";
         EXPECT_GE(parsed->time, previousTime) << "times never go back";
         previousTime = parsed->time;
@@ -202,17 +202,17 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
 TEST_F(LoggedRun, TheDebugLevelAddsEachBoardLineInVisibleFormAndTheReplyContent) {
     QLoggingCategory::setFilterRules(QStringLiteral("mondrel.*.debug=true"));
     startConnected();
-    PollAt(1);
+    pollAt(1);
     const QByteArray written = takeBoardBytes();
     server->setDocument(QStringLiteral("GEHEIMER INHALT"));
-    testClock.Advance(1);
+    testClock.advance(1);
     tickTimers();
     window.reset();
 
     QStringList boardLines;
     bool replyShown = false;
-    for (const QString& line : FileLines(LogPath())) {
-        const std::optional<LogLine> parsed = Parse(line);
+    for (const QString& line : fileLines(logPath())) {
+        const std::optional<LogLine> parsed = parse(line);
         ASSERT_TRUE(parsed) << line.toStdString();
         if (parsed->level == QLatin1String("DEBUG") && parsed->area == QLatin1String("board"))
             boardLines << parsed->text;
@@ -236,8 +236,8 @@ TEST_F(LoggedRun, ASettingsFileThatCannotBeWrittenIsLoggedWithTheErrorBoxShown) 
     ASSERT_EQ(errors.size(), 1);
 
     QStringList texts;
-    for (const QString& line : FileLines(LogPath()))
-        if (const std::optional<LogLine> parsed = Parse(line))
+    for (const QString& line : fileLines(logPath()))
+        if (const std::optional<LogLine> parsed = parse(line))
             texts << parsed->level + u' ' + parsed->area + u' ' + parsed->text;
     const QString failed =
         QStringLiteral("ERROR settings Einstellungen nicht geschrieben: ") + errors.front();
@@ -254,13 +254,13 @@ TEST(LoggedRunFolders, AnUnwritableLogAndCaptureChangeNothingElse) {
     ASSERT_TRUE(QDir(unwritable.folder.path()).mkdir(QStringLiteral("Mondrel.log")));
     ASSERT_TRUE(QDir(unwritable.folder.path()).mkdir(QStringLiteral("Mondrel.capture")));
 
-    const std::string expected = writable.Play("[support]\ncapture=1\n");
-    EXPECT_EQ(unwritable.Play("[support]\ncapture=1\n"), expected);
+    const std::string expected = writable.play("[support]\ncapture=1\n");
+    EXPECT_EQ(unwritable.play("[support]\ncapture=1\n"), expected);
     EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 30);
     EXPECT_TRUE(writable.errors.isEmpty());
     EXPECT_TRUE(unwritable.errors.isEmpty());
-    EXPECT_FALSE(FileLines(writable.folder.filePath(QStringLiteral("Mondrel.log"))).isEmpty());
-    EXPECT_TRUE(FileLines(unwritable.folder.filePath(QStringLiteral("Lisquor.ini")))
+    EXPECT_FALSE(fileLines(writable.folder.filePath(QStringLiteral("Mondrel.log"))).isEmpty());
+    EXPECT_TRUE(fileLines(unwritable.folder.filePath(QStringLiteral("Lisquor.ini")))
                     .contains(QStringLiteral("hub=127.0.0.1")))
         << "the settings are written as ever";
 }

@@ -14,16 +14,16 @@ Heartbeat::Heartbeat(std::function<void()> onBeat) : onBeat_(std::move(onBeat)) 
         if (onBeat_)
             onBeat_();
     });
-    Restart();
+    restart();
     timer_.start(20);
 }
 
-void Heartbeat::Restart() {
+void Heartbeat::restart() {
     clock_.start();
     lastMs_ = 0;
     longestMs_ = 0;
 }
 
-void RunEventsFor(int ms) {
+void runEventsFor(int ms) {
     processEventsUntil([] { return false; }, ms);
 }

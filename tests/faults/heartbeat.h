@@ -12,9 +12,9 @@ class Heartbeat {
 public:
     explicit Heartbeat(std::function<void()> onBeat = {});
 
-    qint64 LongestPauseMs() const { return longestMs_; }
+    qint64 longestPauseMs() const { return longestMs_; }
     /// Forgets the pauses so far.
-    void Restart();
+    void restart();
 
 private:
     std::function<void()> onBeat_;
@@ -25,4 +25,4 @@ private:
 };
 
 /// Runs the event loop, and with it the connector's real timers, for the given time.
-void RunEventsFor(int ms);
+void runEventsFor(int ms);

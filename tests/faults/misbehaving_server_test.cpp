@@ -25,7 +25,7 @@ const QString trennen = QStringLiteral("Trennen");
 constexpr qint64 exchangeBoundMs = 5000;
 
 // Resident memory of this process in kB, from /proc.
-long ResidentKb() {
+long residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -65,18 +65,18 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
     startConnected();
     ASSERT_TRUE(
         processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
-    const long startKb = ResidentKb();
+    const long startKb = residentKb();
     ASSERT_GT(startKb, 0);
     long peakKb = startKb;
     qint64 mostBuffered = 0;
     bool everShownDown = false;
     const Heartbeat watch([&] {
-        peakKb = std::max(peakKb, ResidentKb());
+        peakKb = std::max(peakKb, residentKb());
         mostBuffered = std::max(mostBuffered, link->bufferedBytes());
         everShownDown = everShownDown || window->Button_Connect->text() != trennen;
     });
     const int polledBefore = dataRequests(*server);
-    RunEventsFor(floodMs);
+    runEventsFor(floodMs);
 
     EXPECT_LE(mostBuffered, 2 * TcpClient::readBufferBytes);
     EXPECT_LT(peakKb - startKb, boundKb);
@@ -96,8 +96,8 @@ TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtM
     startConnected();
     answerPollsWith({.bytes = QByteArray(40, 'Q'), .pieceBytes = 1, .pauseMs = 800});
     Heartbeat heartbeat;
-    RunEventsFor(12000);
-    const qint64 longestPauseMs = heartbeat.LongestPauseMs();
+    runEventsFor(12000);
+    const qint64 longestPauseMs = heartbeat.longestPauseMs();
     EXPECT_GE(longestPauseMs, exchangeBoundMs - 500) << "the drip did not bite";
     EXPECT_LE(longestPauseMs, exchangeBoundMs + handlerSlackMs);
     EXPECT_EQ(window->Button_Connect->text(), trennen);
@@ -128,8 +128,8 @@ TEST_F(MisbehavingServer, AReplyThatTricklesInOverTwelveSecondsLandsWholeOnALate
         if (index != trickledIndex)
             return PlannedReply{frame};
         return PlannedReply{.bytes = frame,
-                         .pieceBytes = static_cast<int>((frame.size() + pieces - 1) / pieces),
-                         .pauseMs = 12000 / (pieces - 1)};
+                            .pieceBytes = static_cast<int>((frame.size() + pieces - 1) / pieces),
+                            .pauseMs = 12000 / (pieces - 1)};
     });
     for (int tick = 0; tick < 2; ++tick) {
         const qint64 ms = tickTimers();

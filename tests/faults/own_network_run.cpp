@@ -8,9 +8,9 @@ OwnNetworkConnectorRun::OwnNetworkConnectorRun(bool ownMounts, bool needsNft)
     : ownMounts_(ownMounts), needsNft_(needsNft) {}
 
 void OwnNetworkConnectorRun::SetUp() {
-    if (InsideOwnNetwork())
+    if (insideOwnNetwork())
         return;
-    const OwnNetworkRun run = RerunInOwnNetwork(ownMounts_, needsNft_);
+    const OwnNetworkRun run = rerunInOwnNetwork(ownMounts_, needsNft_);
     if (!run.skipReason.isEmpty())
         GTEST_SKIP() << run.skipReason.toStdString();
     std::cout << run.output.toStdString() << std::flush;

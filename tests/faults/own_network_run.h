@@ -10,7 +10,7 @@ class OwnNetworkConnectorRun : public ConnectorRun {
 protected:
     OwnNetworkConnectorRun(bool ownMounts, bool needsNft);
     void SetUp() override;
-    bool RanOutside() const { return ranOutside_; }
+    bool ranOutside() const { return ranOutside_; }
 
 private:
     bool ownMounts_;

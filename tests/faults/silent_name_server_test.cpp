@@ -44,7 +44,7 @@ public:
     SilentNameServer(const SilentNameServer&) = delete;
     SilentNameServer& operator=(const SilentNameServer&) = delete;
 
-    bool Listening() const { return bound_; }
+    bool listening() const { return bound_; }
 
 private:
     int socket_ = -1;
@@ -56,26 +56,26 @@ protected:
     NameLookup() : OwnNetworkConnectorRun(true, false) {}
 
     // Puts a file of the test's own over a system file, for this namespace only.
-    void Replace(const QString& target, const QByteArray& text) {
+    void replace(const QString& target, const QByteArray& text) {
         const QString path = folder.filePath(target.section(u'/', -1));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
         file.close();
-        ASSERT_TRUE(BindMountOver(path, target)) << target.toStdString();
+        ASSERT_TRUE(bindMountOver(path, target)) << target.toStdString();
     }
 };
 
 } // namespace
 
 TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownNameConnects) {
-    if (RanOutside())
+    if (ranOutside())
         return;
-    Replace(QStringLiteral("/etc/resolv.conf"), "nameserver 127.0.0.53\n");
-    Replace(QStringLiteral("/etc/hosts"),
+    replace(QStringLiteral("/etc/resolv.conf"), "nameserver 127.0.0.53\n");
+    replace(QStringLiteral("/etc/hosts"),
             "127.0.0.1 localhost\n127.0.0.1 " + knownToTheHostsFile.toUtf8() + "\n");
     const SilentNameServer nameServer;
-    ASSERT_TRUE(nameServer.Listening());
+    ASSERT_TRUE(nameServer.listening());
     serveMoment(1);
     const QString settings =
         writeSettings("hub=" + unknownToTheHostsFile.toUtf8() +
@@ -97,7 +97,7 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
     Heartbeat heartbeat;
     ASSERT_TRUE(processEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + handlerSlackMs))
         << "the attempts go on";
-    const qint64 longestPauseMs = heartbeat.LongestPauseMs();
+    const qint64 longestPauseMs = heartbeat.longestPauseMs();
     EXPECT_LT(longestPauseMs, 250 + handlerSlackMs) << "the window stopped answering";
     EXPECT_NE(window->Button_Connect->text(), trennen);
 

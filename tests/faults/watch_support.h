@@ -11,17 +11,17 @@ class QWidget;
 struct TestClock {
     QDateTime now{QDate(2024, 5, 4), QTime(20, 41, 0)};
 
-    void Advance(int seconds) { now = now.addSecs(seconds); }
+    void advance(int seconds) { now = now.addSecs(seconds); }
     /// The moment as tooltips show it, "20:41:07".
-    QString Shown() const { return now.toString(QStringLiteral("HH:mm:ss")); }
+    QString shown() const { return now.toString(QStringLiteral("HH:mm:ss")); }
 };
 
 /// The badge colour the window's icon carries, read from its pixels; nothing when none of
 /// the four colours is there.
-std::optional<HealthColour> BadgeShown(const QWidget& window);
+std::optional<HealthColour> badgeShown(const QWidget& window);
 
 /// The widget's tooltip as the operator would see it now: asks for it as hovering does.
-QString TooltipShown(QWidget& widget);
+QString tooltipShown(QWidget& widget);
 
 /// The lines of a text file, without the last empty one.
-QStringList FileLines(const QString& path);
+QStringList fileLines(const QString& path);

@@ -18,6 +18,6 @@ TEST(ReplyDiagnosis, SaysWhyAReplyIsNoUsableDocument) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        EXPECT_EQ(WhyReplyUnusable(QString::fromUtf8(c.reply)).toStdString(), c.why);
+        EXPECT_EQ(whyReplyUnusable(QString::fromUtf8(c.reply)).toStdString(), c.why);
     }
 }

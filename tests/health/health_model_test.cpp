@@ -33,10 +33,10 @@ const QString refused = QStringLiteral("Keine Verbindung zu 10.0.0.5:1234 (Conne
 const QString notXml = QStringLiteral("kein XML");
 const QString idleBoard = QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
 
-HealthModel ModelAfter(const std::vector<Timed>& events) {
+HealthModel modelAfter(const std::vector<Timed>& events) {
     HealthModel model;
     for (const Timed& timed : events)
-        model.Apply(timed.event, start.addSecs(timed.second));
+        model.apply(timed.event, start.addSecs(timed.second));
     return model;
 }
 
@@ -283,13 +283,13 @@ TEST(HealthModel, WorksOutLinkAndBoardFromEventSequences) {
     };
     for (const HealthCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const HealthModel model = ModelAfter(c.events);
+        const HealthModel model = modelAfter(c.events);
         const QDateTime now = start.addSecs(c.nowSecond);
-        EXPECT_EQ(model.Link(), c.link);
-        EXPECT_EQ(model.Board(), c.board);
-        EXPECT_EQ(model.Colour(), c.colour);
-        EXPECT_EQ(model.LinkText(now).toStdString(), c.linkText.toStdString());
-        EXPECT_EQ(model.BoardText(now).toStdString(), c.boardText.toStdString());
+        EXPECT_EQ(model.link(), c.link);
+        EXPECT_EQ(model.board(), c.board);
+        EXPECT_EQ(model.colour(), c.colour);
+        EXPECT_EQ(model.linkText(now).toStdString(), c.linkText.toStdString());
+        EXPECT_EQ(model.boardText(now).toStdString(), c.boardText.toStdString());
     }
 }
 
@@ -302,9 +302,9 @@ TEST(HealthModel, SaysHowLongAgoInSecondsThenMinutesThenHours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         HealthModel model;
-        model.Apply(ConnectSucceeded{server}, start);
-        model.Apply(ReplyUsable{}, start);
-        EXPECT_EQ(model.LinkText(start.addSecs(c.seconds)).toStdString(),
+        model.apply(ConnectSucceeded{server}, start);
+        model.apply(ReplyUsable{}, start);
+        EXPECT_EQ(model.linkText(start.addSecs(c.seconds)).toStdString(),
                   "Verbunden mit 10.0.0.5:1234 – letzte gültige Antwort vor " +
                       std::string(c.text));
     }
@@ -312,20 +312,20 @@ TEST(HealthModel, SaysHowLongAgoInSecondsThenMinutesThenHours) {
 
 TEST(PollSummary, TakesOneSummaryAMinuteAndTheRestAtClose) {
     PollSummary summary;
-    EXPECT_EQ(summary.TakeDue(start.addSecs(100)), std::nullopt) << "nothing counted";
-    EXPECT_EQ(summary.TakeRest(start), std::nullopt);
+    EXPECT_EQ(summary.takeDue(start.addSecs(100)), std::nullopt) << "nothing counted";
+    EXPECT_EQ(summary.takeRest(start), std::nullopt);
 
     for (int second = 0; second < 60; ++second) {
-        summary.CountPoll(second % 10 != 0, start.addSecs(second));
-        summary.CountLines(2);
-        EXPECT_EQ(summary.TakeDue(start.addSecs(second)), std::nullopt) << second;
+        summary.countPoll(second % 10 != 0, start.addSecs(second));
+        summary.countLines(2);
+        EXPECT_EQ(summary.takeDue(start.addSecs(second)), std::nullopt) << second;
     }
-    EXPECT_EQ(summary.TakeDue(start.addSecs(60)), (PollCounts{60000, 60, 54, 120}));
-    EXPECT_EQ(summary.TakeDue(start.addSecs(200)), std::nullopt) << "started over";
+    EXPECT_EQ(summary.takeDue(start.addSecs(60)), (PollCounts{60000, 60, 54, 120}));
+    EXPECT_EQ(summary.takeDue(start.addSecs(200)), std::nullopt) << "started over";
 
-    summary.CountPoll(true, start.addSecs(300));
-    summary.CountLines(5);
-    EXPECT_EQ(summary.TakeDue(start.addSecs(330)), std::nullopt);
-    EXPECT_EQ(summary.TakeRest(start.addSecs(330)), (PollCounts{30000, 1, 1, 5}));
-    EXPECT_EQ(summary.TakeRest(start.addSecs(331)), std::nullopt);
+    summary.countPoll(true, start.addSecs(300));
+    summary.countLines(5);
+    EXPECT_EQ(summary.takeDue(start.addSecs(330)), std::nullopt);
+    EXPECT_EQ(summary.takeRest(start.addSecs(330)), (PollCounts{30000, 1, 1, 5}));
+    EXPECT_EQ(summary.takeRest(start.addSecs(331)), std::nullopt);
 }

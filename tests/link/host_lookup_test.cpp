@@ -16,15 +16,15 @@ using namespace std::chrono_literals;
 // counts how often it was asked.
 class HeldResolver {
 public:
-    ~HeldResolver() { Answer({}); }
+    ~HeldResolver() { answer({}); }
 
-    QHostAddress Resolve() {
+    QHostAddress resolve() {
         std::unique_lock lock(mutex_);
         ++calls_;
         answered_.wait(lock, [this] { return released_; });
         return answer_;
     }
-    void Answer(const QHostAddress& address) {
+    void answer(const QHostAddress& address) {
         {
             std::lock_guard lock(mutex_);
             answer_ = address;
@@ -32,7 +32,7 @@ public:
         }
         answered_.notify_all();
     }
-    int Calls() {
+    int calls() {
         std::lock_guard lock(mutex_);
         return calls_;
     }
@@ -49,20 +49,20 @@ const QString stats = QStringLiteral("statistik.halle.test");
 
 TEST(HostLookup, ALookupThatOutlastsTheWaitGoesOnAndServesTheNextAttempts) {
     const auto resolver = std::make_shared<HeldResolver>();
-    HostLookup lookup(1h, [resolver](const QString&) { return resolver->Resolve(); });
+    HostLookup lookup(1h, [resolver](const QString&) { return resolver->resolve(); });
 
-    EXPECT_EQ(lookup.Resolve(stats, 20ms).outcome, LookupOutcome::Unfinished);
-    EXPECT_EQ(lookup.Resolve(stats, 20ms).outcome, LookupOutcome::Unfinished);
-    resolver->Answer(QHostAddress(QStringLiteral("10.1.2.3")));
-    const HostLookupResult found = lookup.Resolve(stats, 10s);
+    EXPECT_EQ(lookup.resolve(stats, 20ms).outcome, LookupOutcome::Unfinished);
+    EXPECT_EQ(lookup.resolve(stats, 20ms).outcome, LookupOutcome::Unfinished);
+    resolver->answer(QHostAddress(QStringLiteral("10.1.2.3")));
+    const HostLookupResult found = lookup.resolve(stats, 10s);
     EXPECT_EQ(found.outcome, LookupOutcome::Found);
     EXPECT_EQ(found.address, QHostAddress(QStringLiteral("10.1.2.3")));
-    EXPECT_EQ(lookup.Resolve(stats, 0ms).address, found.address) << "served without waiting";
-    EXPECT_EQ(resolver->Calls(), 1) << "one lookup served every attempt";
+    EXPECT_EQ(lookup.resolve(stats, 0ms).address, found.address) << "served without waiting";
+    EXPECT_EQ(resolver->calls(), 1) << "one lookup served every attempt";
 
-    EXPECT_EQ(lookup.Resolve(QStringLiteral("anzeige.halle.test"), 10s).outcome,
+    EXPECT_EQ(lookup.resolve(QStringLiteral("anzeige.halle.test"), 10s).outcome,
               LookupOutcome::Found);
-    EXPECT_EQ(resolver->Calls(), 2) << "another name is looked up on its own";
+    EXPECT_EQ(resolver->calls(), 2) << "another name is looked up on its own";
 }
 
 TEST(HostLookup, AResultIsLookedUpAfreshOnceItsShortLifeIsOver) {
@@ -70,9 +70,9 @@ TEST(HostLookup, AResultIsLookedUpAfreshOnceItsShortLifeIsOver) {
     HostLookup lookup(0ms, [&calls](const QString&) {
         return ++calls == 1 ? QHostAddress(QStringLiteral("10.1.2.3")) : QHostAddress();
     });
-    EXPECT_EQ(lookup.Resolve(stats, 10s).outcome, LookupOutcome::Found);
+    EXPECT_EQ(lookup.resolve(stats, 10s).outcome, LookupOutcome::Found);
     std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(lookup.Resolve(stats, 10s).outcome, LookupOutcome::Unknown)
+    EXPECT_EQ(lookup.resolve(stats, 10s).outcome, LookupOutcome::Unknown)
         << "a changed answer is seen";
     EXPECT_EQ(calls, 2);
 }

@@ -31,7 +31,7 @@ private:
     bool had_;
 };
 
-QDateTime Utc(int month, int day, int hour, int minute, int second, int ms = 0) {
+QDateTime utc(int month, int day, int hour, int minute, int second, int ms = 0) {
     return {QDate(2024, month, day), QTime(hour, minute, second, ms), Qt::UTC};
 }
 
@@ -40,17 +40,17 @@ QDateTime Utc(int month, int day, int hour, int minute, int second, int ms = 0) 
 TEST(BoardCapture, WritesEachWriteInLocalTimeAcrossAChangeOfTheClockAndOnlyWhenFlushed) {
     const LocalZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     QTemporaryDir folder;
-    const QString path = BoardCapture::PathBeside(folder.filePath(QStringLiteral("Lisquor.ini")));
+    const QString path = BoardCapture::pathBeside(folder.filePath(QStringLiteral("Lisquor.ini")));
     EXPECT_EQ(path, folder.filePath(QStringLiteral("Mondrel.capture")));
     BoardCapture capture(path);
-    capture.Record(Utc(5, 4, 18, 41, 7, 123), "\x1b` 0 4\r");
-    capture.Record(Utc(10, 27, 0, 59, 59, 999), "A"); // the last summer-time millisecond
-    capture.Record(Utc(10, 27, 1, 0, 0), "B");        // clocks go back from 03:00 to 02:00
+    capture.record(utc(5, 4, 18, 41, 7, 123), "\x1b` 0 4\r");
+    capture.record(utc(10, 27, 0, 59, 59, 999), "A"); // the last summer-time millisecond
+    capture.record(utc(10, 27, 1, 0, 0), "B");        // clocks go back from 03:00 to 02:00
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("1B60")) << "written out once a poll, not line by line";
 
-    capture.Flush();
+    capture.flush();
     file.seek(0);
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith('#')) << "a header first";

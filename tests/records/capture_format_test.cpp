@@ -4,11 +4,11 @@
 
 namespace {
 
-QDateTime At(int hour, int minute, int second, int ms, int offsetSeconds) {
+QDateTime at(int hour, int minute, int second, int ms, int offsetSeconds) {
     return {QDate(2024, 5, 4), QTime(hour, minute, second, ms), Qt::OffsetFromUTC, offsetSeconds};
 }
 
-QByteArray AllByteValues() {
+QByteArray allByteValues() {
     QByteArray bytes;
     for (int value = 0; value < 256; ++value)
         bytes += static_cast<char>(value);
@@ -18,25 +18,25 @@ QByteArray AllByteValues() {
 } // namespace
 
 TEST(CaptureFormat, WritesOneLineARecordWithTimeZoneAndHexBytes) {
-    EXPECT_EQ(CaptureLine(At(20, 41, 7, 123, 7200), "\x1b` 0 4\r"),
+    EXPECT_EQ(captureLine(at(20, 41, 7, 123, 7200), "\x1b` 0 4\r"),
               "2024-05-04 20:41:07.123+02:00 1B60203020340D\n");
-    EXPECT_EQ(CaptureLine(At(3, 0, 0, 5, -12600), "\xff"), "2024-05-04 03:00:00.005-03:30 FF\n");
-    EXPECT_EQ(CaptureLine(At(0, 0, 0, 0, 0), "A"), "2024-05-04 00:00:00.000+00:00 41\n");
+    EXPECT_EQ(captureLine(at(3, 0, 0, 5, -12600), "\xff"), "2024-05-04 03:00:00.005-03:30 FF\n");
+    EXPECT_EQ(captureLine(at(0, 0, 0, 0, 0), "A"), "2024-05-04 00:00:00.000+00:00 41\n");
 }
 
 TEST(CaptureFormat, ReadsBackWhatItWroteWithEveryByteValue) {
     const std::vector<CaptureRecord> written = {
-        {At(20, 41, 7, 123, 7200), AllByteValues(), 3},
-        {At(20, 41, 7, 124, 7200),
+        {at(20, 41, 7, 123, 7200), allByteValues(), 3},
+        {at(20, 41, 7, 124, 7200),
          QByteArray("\x1b"
                     "b 3\r"),
          4},
-        {At(23, 59, 59, 999, -12600), QByteArray(1, '\0'), 5},
+        {at(23, 59, 59, 999, -12600), QByteArray(1, '\0'), 5},
     };
-    QByteArray text = CaptureHeader();
+    QByteArray text = captureHeader();
     for (const CaptureRecord& record : written)
-        text += CaptureLine(record.at, record.bytes);
-    const CaptureContents read = ReadCapture(text);
+        text += captureLine(record.at, record.bytes);
+    const CaptureContents read = readCapture(text);
     EXPECT_TRUE(read.problems.empty());
     ASSERT_EQ(read.records.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
@@ -68,7 +68,7 @@ TEST(CaptureFormat, NamesEveryDamagedLineAndReadsTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const CaptureContents read =
-            ReadCapture(CaptureHeader() + good + "\n" + c.damaged + "\n" + good + "\r\n");
+            readCapture(captureHeader() + good + "\n" + c.damaged + "\n" + good + "\r\n");
         ASSERT_EQ(read.problems.size(), 1u);
         EXPECT_EQ(read.problems[0].lineNumber, 4);
         EXPECT_FALSE(read.problems[0].what.isEmpty());
@@ -80,11 +80,11 @@ TEST(CaptureFormat, NamesEveryDamagedLineAndReadsTheRest) {
 }
 
 TEST(CaptureFormat, AFileCutShortLosesOnlyItsLastLine) {
-    const QByteArray whole = CaptureLine(At(20, 41, 7, 123, 7200), "\x1b` 0 4\r");
+    const QByteArray whole = captureLine(at(20, 41, 7, 123, 7200), "\x1b` 0 4\r");
     for (qsizetype cut = 1; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         const CaptureContents read =
-            ReadCapture(CaptureLine(At(20, 41, 6, 0, 7200), "A") + whole.left(cut));
+            readCapture(captureLine(at(20, 41, 6, 0, 7200), "A") + whole.left(cut));
         ASSERT_EQ(read.records.size(), 1u);
         ASSERT_EQ(read.problems.size(), 1u);
         EXPECT_EQ(read.problems[0].lineNumber, 2);

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(logOther, "other.area")
 
 const QDateTime noon(QDate(2024, 5, 4), QTime(12, 0, 0, 45));
 
-QStringList LogLines(const QString& path) {
+QStringList logLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -35,13 +35,13 @@ protected:
 } // namespace
 
 TEST(EventLogLine, HasTheTimeToTheMillisecondTheLevelAndTheAreaOnOneLine) {
-    EXPECT_EQ(EventLog::FormatLine(noon, QtInfoMsg, "link", QStringLiteral("Verbunden mit a:1")),
+    EXPECT_EQ(EventLog::formatLine(noon, QtInfoMsg, "link", QStringLiteral("Verbunden mit a:1")),
               "2024-05-04 12:00:00.045 INFO  link     Verbunden mit a:1\n");
-    EXPECT_EQ(EventLog::FormatLine(noon, QtWarningMsg, "settings", QStringLiteral("Ä")),
+    EXPECT_EQ(EventLog::formatLine(noon, QtWarningMsg, "settings", QStringLiteral("Ä")),
               "2024-05-04 12:00:00.045 WARN  settings Ä\n");
-    EXPECT_EQ(EventLog::FormatLine(noon, QtCriticalMsg, "ui", QStringLiteral("a\r\nb")),
+    EXPECT_EQ(EventLog::formatLine(noon, QtCriticalMsg, "ui", QStringLiteral("a\r\nb")),
               "2024-05-04 12:00:00.045 ERROR ui       a\\r\\nb\n");
-    EXPECT_EQ(EventLog::FormatLine(noon, QtDebugMsg, "board", QStringLiteral("x")),
+    EXPECT_EQ(EventLog::formatLine(noon, QtDebugMsg, "board", QStringLiteral("x")),
               "2024-05-04 12:00:00.045 DEBUG board    x\n");
 }
 
@@ -56,7 +56,7 @@ TEST_F(EventLogTest, KeepsTheFourAreasAtInfoAndAboveAndNothingElse) {
         qCWarning(logOther) << "another program part";
     }
     qCInfo(logLink) << "after the log closed";
-    EXPECT_EQ(LogLines(path),
+    EXPECT_EQ(logLines(path),
               (QStringList{QStringLiteral("2024-05-04 12:00:00.045 INFO  link     eins"),
                            QStringLiteral("2024-05-04 12:00:00.045 WARN  board    zwei"),
                            QStringLiteral("2024-05-04 12:00:00.045 ERROR settings drei"),
@@ -70,7 +70,7 @@ TEST_F(EventLogTest, LogsTheDebugLevelWhenTheLoggingRulesAskForIt) {
         qCDebug(logBoard) << "Zeile";
         qCDebug(logLink) << "still off";
     }
-    EXPECT_EQ(LogLines(path),
+    EXPECT_EQ(logLines(path),
               QStringList{QStringLiteral("2024-05-04 12:00:00.045 DEBUG board    Zeile")});
 }
 
@@ -82,9 +82,9 @@ TEST_F(EventLogTest, TheNewestOfTwoLogsReceivesAndTheOlderTakesOverWhenItCloses)
         qCInfo(logUi) << "to the newer";
     }
     qCInfo(logUi) << "to the older";
-    EXPECT_EQ(LogLines(otherPath).size(), 1);
-    ASSERT_EQ(LogLines(path).size(), 1);
-    EXPECT_TRUE(LogLines(path)[0].endsWith(QStringLiteral("to the older")));
+    EXPECT_EQ(logLines(otherPath).size(), 1);
+    ASSERT_EQ(logLines(path).size(), 1);
+    EXPECT_TRUE(logLines(path)[0].endsWith(QStringLiteral("to the older")));
 }
 
 TEST_F(EventLogTest, RotatesAtItsCap) {
@@ -97,10 +97,10 @@ TEST_F(EventLogTest, RotatesAtItsCap) {
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".3")));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".4")));
     EXPECT_LE(QFile(path).size(), 1000);
-    EXPECT_TRUE(LogLines(path).back().endsWith(QStringLiteral("line 99")));
+    EXPECT_TRUE(logLines(path).back().endsWith(QStringLiteral("line 99")));
 }
 
 TEST(EventLogPlace, IsBesideTheSettingsFile) {
-    EXPECT_EQ(EventLog::PathBeside(QStringLiteral("/opt/mondrel/Lisquor.ini")),
+    EXPECT_EQ(EventLog::pathBeside(QStringLiteral("/opt/mondrel/Lisquor.ini")),
               QStringLiteral("/opt/mondrel/Mondrel.log"));
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -20,14 +20,14 @@ TEST(RotatingFile, KeepsThreeOlderFilesUnderTheCapWithTheNewestLinesInOrder) {
     const QByteArray header = "# head\n";
     RotatingFile file(path, 100, header);
     for (int line = 0; line < 60; ++line)
-        ASSERT_TRUE(file.Append(QByteArray::number(line).rightJustified(9, '0') + '\n')) << line;
+        ASSERT_TRUE(file.append(QByteArray::number(line).rightJustified(9, '0') + '\n')) << line;
 
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".4")));
     QByteArray kept;
     for (const QString& name : {path + QStringLiteral(".3"), path + QStringLiteral(".2"),
                                 path + QStringLiteral(".1"), path}) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray content = ReadAll(name);
+        const QByteArray content = readAll(name);
         ASSERT_TRUE(QFile::exists(name));
         EXPECT_LE(content.size(), 100);
         EXPECT_TRUE(content.startsWith(header)) << "every file starts with the header";
@@ -50,9 +50,9 @@ TEST(RotatingFile, AppendsToWhatAnEarlierRunLeftAndRotatesItWhenFull) {
         earlier.write(QByteArray(95, 'x'));
     }
     RotatingFile file(path, 100);
-    ASSERT_TRUE(file.Append("12345\n"));
-    EXPECT_EQ(ReadAll(path), "12345\n");
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".1")), QByteArray(95, 'x'));
+    ASSERT_TRUE(file.append("12345\n"));
+    EXPECT_EQ(readAll(path), "12345\n");
+    EXPECT_EQ(readAll(path + QStringLiteral(".1")), QByteArray(95, 'x'));
 }
 
 TEST(RotatingFile, ReportsFailureWithoutThrowingWhereItCannotWriteAndRecoversLater) {
@@ -61,8 +61,8 @@ TEST(RotatingFile, ReportsFailureWithoutThrowingWhereItCannotWriteAndRecoversLat
     // A folder by the file's name: nothing can be written there, not even by root.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mondrel.log")));
     RotatingFile file(path, 100);
-    EXPECT_FALSE(file.Append("lost\n"));
+    EXPECT_FALSE(file.append("lost\n"));
     ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("Mondrel.log")));
-    EXPECT_TRUE(file.Append("kept\n"));
-    EXPECT_EQ(ReadAll(path), "kept\n");
+    EXPECT_TRUE(file.append("kept\n"));
+    EXPECT_EQ(readAll(path), "kept\n");
 }

@@ -38,7 +38,7 @@ TEST(SettingsLocation, StaysBesideAPortableProgramAndOtherwiseGoesToTheUsersFold
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "installed " << c.installed << ", file there "
                                           << c.fileThere << ", writable " << c.writable);
-        EXPECT_EQ(ChooseSettingsPath({.programFolder = program,
+        EXPECT_EQ(chooseSettingsPath({.programFolder = program,
                                       .fileBesideProgram = c.fileThere,
                                       .programFolderWritable = c.writable,
                                       .installedProgram = c.installed,
@@ -52,7 +52,7 @@ TEST(SettingsLocation, SeesTheFileTheFolderAndTheSystemsProgramFolders) {
     const QString folder = root.filePath(QStringLiteral("program"));
     ASSERT_TRUE(QDir().mkdir(folder));
 
-    SettingsFolders seen = InspectSettingsFolders(folder, user);
+    SettingsFolders seen = inspectSettingsFolders(folder, user);
     EXPECT_FALSE(seen.fileBesideProgram);
     EXPECT_TRUE(seen.programFolderWritable);
     EXPECT_FALSE(seen.installedProgram);
@@ -65,22 +65,22 @@ TEST(SettingsLocation, SeesTheFileTheFolderAndTheSystemsProgramFolders) {
         const ReadOnlyFolder readOnly(folder);
         if (!readOnly.refusesNewFiles())
             GTEST_SKIP() << "this file system lets root write into any folder";
-        seen = InspectSettingsFolders(folder, user);
+        seen = inspectSettingsFolders(folder, user);
         EXPECT_TRUE(seen.fileBesideProgram);
         EXPECT_FALSE(seen.programFolderWritable);
     }
 
     for (const char* system : {"/usr/bin", "/usr/bin/", "/usr/local/bin"}) {
         SCOPED_TRACE(system);
-        EXPECT_TRUE(InspectSettingsFolders(QString::fromLatin1(system), user).installedProgram);
+        EXPECT_TRUE(inspectSettingsFolders(QString::fromLatin1(system), user).installedProgram);
     }
-    EXPECT_FALSE(InspectSettingsFolders(QStringLiteral("/usr/bin/mondrel"), user).installedProgram);
+    EXPECT_FALSE(inspectSettingsFolders(QStringLiteral("/usr/bin/mondrel"), user).installedProgram);
 }
 
 TEST(SettingsLocation, TheUsersFolderFollowsTheConfigurationLocation) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/elsewhere");
-    EXPECT_EQ(UserSettingsFolder(), QStringLiteral("/tmp/elsewhere/mondrel-connector"));
+    EXPECT_EQ(userSettingsFolder(), QStringLiteral("/tmp/elsewhere/mondrel-connector"));
     if (saved.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
     else

@@ -104,7 +104,7 @@ TEST_P(SettingsPlace, ReadsAndWritesTheFileWhereThePlaceRuleSays) {
             GTEST_SKIP() << "this file system lets root write into any folder";
     }
 
-    const QString path = ChooseSettingsPath(InspectSettingsFolders(program, userFolder));
+    const QString path = chooseSettingsPath(inspectSettingsFolders(program, userFolder));
     {
         Tfr_main window(
             ConnectorEnvironment{path, [this](const QString& message) { errors << message; }});

@@ -25,7 +25,7 @@ TEST(SupportSettings, CaptureIsOnOnlyWhenSupportSwitchedItOn) {
         TempIni ini;
         if (!c.file.isEmpty())
             ini.write(c.file);
-        EXPECT_EQ(ReadSupportSettings(IniFile(ini.path())).capture, c.capture);
+        EXPECT_EQ(readSupportSettings(IniFile(ini.path())).capture, c.capture);
     }
 }
 
@@ -36,5 +36,5 @@ TEST(SupportSettings, TheConnectorsWritesLeaveTheSectionAsItWas) {
     IniFile file(ini.path());
     writeConnectorSettings(file, ConnectorSettings{});
     EXPECT_TRUE(ini.read().contains(support)) << ini.read().toStdString();
-    EXPECT_TRUE(ReadSupportSettings(file).capture);
+    EXPECT_TRUE(readSupportSettings(file).capture);
 }

@@ -149,7 +149,8 @@ TEST_F(ConnectorService, EndsOnTermInterruptAndHangUpWithTheGoodbyeAndTheSetting
         const int pollsBefore = server.messages().count(ServerMessages::data);
         start(connector, {QStringLiteral("--settings"), settings});
         ASSERT_TRUE(waitForPolls(pollsBefore + 2)) << process.readAllStandardError().toStdString();
-        EXPECT_TRUE(board.readUntilQuiet(300, 5000).contains("\x1B")) << "the polls reach the board";
+        EXPECT_TRUE(board.readUntilQuiet(300, 5000).contains("\x1B"))
+            << "the polls reach the board";
 
         endWith(signal);
         EXPECT_EQ(server.messages().last(), ServerMessages::disconnect);

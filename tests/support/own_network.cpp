@@ -69,11 +69,11 @@ QByteArray dropRules(quint16 port) {
 
 } // namespace
 
-bool InsideOwnNetwork() {
+bool insideOwnNetwork() {
     return qEnvironmentVariable(insideVariable) == QStringLiteral("1");
 }
 
-bool BringLoopbackUp() {
+bool bringLoopbackUp() {
     const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (control < 0)
         return false;
@@ -86,7 +86,7 @@ bool BringLoopbackUp() {
     return up;
 }
 
-OwnNetworkRun RerunInOwnNetwork(bool ownMounts, bool needsNft) {
+OwnNetworkRun rerunInOwnNetwork(bool ownMounts, bool needsNft) {
     if (::geteuid() != 0)
         return {QStringLiteral("needs root for a network namespace of its own"), -1, {}};
     const QString unshare = findTool(QStringLiteral("unshare"));
@@ -132,10 +132,10 @@ PacketDrop::PacketDrop(quint16 port) {
 }
 
 PacketDrop::~PacketDrop() {
-    Lift();
+    lift();
 }
 
-void PacketDrop::Lift() {
+void PacketDrop::lift() {
     if (!active_)
         return;
     runTool(nftPath(), {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"),
@@ -143,7 +143,7 @@ void PacketDrop::Lift() {
     active_ = false;
 }
 
-bool BindMountOver(const QString& file, const QString& target) {
+bool bindMountOver(const QString& file, const QString& target) {
     return ::mount(QFile::encodeName(file).constData(), QFile::encodeName(target).constData(),
                    nullptr, MS_BIND, nullptr) == 0;
 }

@@ -8,10 +8,10 @@
 // (as root), with an environment variable that tells the re-run it is inside.
 
 /// True in the re-run inside the namespaces.
-bool InsideOwnNetwork();
+bool insideOwnNetwork();
 
 /// Brings up the loopback interface of a fresh network namespace, so 127.0.0.1 works.
-bool BringLoopbackUp();
+bool bringLoopbackUp();
 
 /// How the re-run went.
 struct OwnNetworkRun {
@@ -22,7 +22,7 @@ struct OwnNetworkRun {
 
 /// Runs the current test again, alone, in a network namespace of its own (and a mount
 /// namespace too when ownMounts), checking first that unshare (and nft when needsNft) work.
-OwnNetworkRun RerunInOwnNetwork(bool ownMounts, bool needsNft);
+OwnNetworkRun rerunInOwnNetwork(bool ownMounts, bool needsNft);
 
 /// Drops every TCP packet to and from a loopback port of this namespace until lifted.
 class PacketDrop {
@@ -32,12 +32,12 @@ public:
     PacketDrop(const PacketDrop&) = delete;
     PacketDrop& operator=(const PacketDrop&) = delete;
 
-    bool Active() const { return active_; }
-    void Lift();
+    bool active() const { return active_; }
+    void lift();
 
 private:
     bool active_ = false;
 };
 
 /// Puts a file over another path for this mount namespace only (a bind mount).
-bool BindMountOver(const QString& file, const QString& target);
+bool bindMountOver(const QString& file, const QString& target);

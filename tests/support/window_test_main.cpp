@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A test re-run in a network namespace of its own finds loopback up, as on any machine,
     // before any fixture listens on it.
-    if (InsideOwnNetwork() && !BringLoopbackUp())
+    if (insideOwnNetwork() && !bringLoopbackUp())
         return EXIT_FAILURE;
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -6,7 +6,7 @@
 
 namespace {
 
-QStringList Words(const char* line) {
+QStringList words(const char* line) {
     return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
 }
 
@@ -14,13 +14,13 @@ QStringList Words(const char* line) {
 
 TEST(BoardviewOptions, TakesACaptureWithItsSpeedAndMoment) {
     const BoardviewOptions options =
-        parseBoardviewOptions(Words("--replay f.capture --speed 4 --at 20:41:00 --text"));
+        parseBoardviewOptions(words("--replay f.capture --speed 4 --at 20:41:00 --text"));
     EXPECT_EQ(options.replayPath, QStringLiteral("f.capture"));
     EXPECT_EQ(options.speed, 4);
     EXPECT_EQ(options.at, QTime(20, 41, 0));
     EXPECT_TRUE(options.text);
-    EXPECT_EQ(parseBoardviewOptions(Words("--replay f")).speed, 1) << "recorded pace";
-    EXPECT_FALSE(parseBoardviewOptions(Words("--replay f")).at.has_value());
+    EXPECT_EQ(parseBoardviewOptions(words("--replay f")).speed, 1) << "recorded pace";
+    EXPECT_FALSE(parseBoardviewOptions(words("--replay f")).at.has_value());
 }
 
 TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
@@ -29,6 +29,6 @@ TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
           "--replay f --speed 0", "--replay f --device /dev/ttyS0", "--replay f --link x",
           "--replay="}) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(parseBoardviewOptions(Words(line)), UsageError);
+        EXPECT_THROW(parseBoardviewOptions(words(line)), UsageError);
     }
 }

@@ -20,7 +20,7 @@ namespace {
 
 const QDateTime start(QDate(2024, 5, 4), QTime(20, 40, 55));
 
-CaptureRecord Record(const QDateTime& at, const QByteArray& bytes) {
+CaptureRecord record(const QDateTime& at, const QByteArray& bytes) {
     return {at, bytes, 0};
 }
 
@@ -45,7 +45,7 @@ protected:
 
     // One poll a second after the last (after a refresh in the same second when asked),
     // then what the board shows.
-    QString Poll(bool refreshFirst = false) {
+    QString pollAndShow(bool refreshFirst = false) {
         now = now.addSecs(1);
         if (refreshFirst)
             window->Button_RefreshClick();
@@ -72,18 +72,18 @@ TEST_F(CapturedGame, ReplayedThroughTheDecoderGivesTheBoardOfTheLiveRunAtEveryMo
         for (int step = 0; step < 3; ++step)
             game.step();
         server.setDocument(game.document());
-        shown.push_back(Poll(poll == 20));
+        shown.push_back(pollAndShow(poll == 20));
     }
     window->close();
     window.reset();
 
     QFile file(folder.filePath(QStringLiteral("Mondrel.capture")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const CaptureContents capture = ReadCapture(file.readAll());
+    const CaptureContents capture = readCapture(file.readAll());
     EXPECT_TRUE(capture.problems.empty());
     ASSERT_FALSE(capture.records.empty());
 
-    const BoardFeed replayed = FeedRecords(capture.records, capture.records.size());
+    const BoardFeed replayed = feedRecords(capture.records, capture.records.size());
     EXPECT_EQ(renderBoardText(replayed.board()).toStdString(), shown.back().toStdString());
     EXPECT_EQ(replayed.board().linesApplied(), live.board().linesApplied());
 
@@ -91,19 +91,19 @@ TEST_F(CapturedGame, ReplayedThroughTheDecoderGivesTheBoardOfTheLiveRunAtEveryMo
     for (const int poll : {0, 1, 19, 20, 39}) {
         SCOPED_TRACE(poll);
         const QTime at = start.addSecs(poll + 1).time();
-        const BoardFeed then = FeedRecords(capture.records, RecordsUntil(capture.records, at));
+        const BoardFeed then = feedRecords(capture.records, recordsUntil(capture.records, at));
         EXPECT_EQ(renderBoardText(then.board()).toStdString(), shown[poll].toStdString());
     }
 }
 
 TEST(CaptureMoment, TakesTheWholeSecondOnTheCapturesFirstDayOrTheNext) {
     const std::vector<CaptureRecord> records = {
-        Record(start, "a"),                        // 20:40:55.000 day 1
-        Record(start.addMSecs(999), "b"),          // 20:40:55.999
-        Record(start.addSecs(1), "c"),             // 20:40:56.000
-        Record(start.addSecs(3 * 3600), "d"),      // 23:40:55
-        Record(start.addSecs(5 * 3600), "e"),      // 01:40:55 day 2
-        Record(start.addSecs(24 * 3600 + 5), "f"), // 20:41:00 day 2
+        record(start, "a"),                        // 20:40:55.000 day 1
+        record(start.addMSecs(999), "b"),          // 20:40:55.999
+        record(start.addSecs(1), "c"),             // 20:40:56.000
+        record(start.addSecs(3 * 3600), "d"),      // 23:40:55
+        record(start.addSecs(5 * 3600), "e"),      // 01:40:55 day 2
+        record(start.addSecs(24 * 3600 + 5), "f"), // 20:41:00 day 2
     };
     const struct {
         const char* at;
@@ -115,16 +115,16 @@ TEST(CaptureMoment, TakesTheWholeSecondOnTheCapturesFirstDayOrTheNext) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
-        EXPECT_EQ(RecordsUntil(records, QTime::fromString(QString::fromLatin1(c.at))), c.count);
+        EXPECT_EQ(recordsUntil(records, QTime::fromString(QString::fromLatin1(c.at))), c.count);
     }
-    EXPECT_EQ(RecordsUntil({}, QTime(12, 0)), 0u);
+    EXPECT_EQ(recordsUntil({}, QTime(12, 0)), 0u);
 }
 
 TEST(CaptureMoment, AHeadingSaysWhatTheBoardWasBuiltFrom) {
-    const std::vector<CaptureRecord> records = {Record(start.addMSecs(123), "x")};
-    EXPECT_EQ(MomentHeading(QStringLiteral("f.capture"), records, 1, QTime(20, 41)).toStdString(),
+    const std::vector<CaptureRecord> records = {record(start.addMSecs(123), "x")};
+    EXPECT_EQ(momentHeading(QStringLiteral("f.capture"), records, 1, QTime(20, 41)).toStdString(),
               "Mitschnitt f.capture, Stand 20:41:00: 1 Schreibvorgang, der letzte am "
               "04.05.2024 20:40:55.123");
-    EXPECT_EQ(MomentHeading(QStringLiteral("f.capture"), records, 0, QTime(20, 0)).toStdString(),
+    EXPECT_EQ(momentHeading(QStringLiteral("f.capture"), records, 0, QTime(20, 0)).toStdString(),
               "Mitschnitt f.capture, Stand 20:00:00: noch nichts geschrieben");
 }

@@ -122,22 +122,22 @@ TEST(BoardviewProgram, RefusesALinkWhereAFileAlreadyIs) {
 }
 
 // A capture as support receives it: one line damaged on the way and the end cut short.
-QString WriteDamagedCapture(const QTemporaryDir& temp) {
+QString writeDamagedCapture(const QTemporaryDir& temp) {
     const auto at = [](int hour, int minute, int second) {
         return QDateTime(QDate(2024, 5, 4), QTime(hour, minute, second), Qt::OffsetFromUTC, 7200);
     };
     const QString path = temp.filePath(QStringLiteral("Mondrel.capture"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(CaptureHeader() + // lines 1-2
-               CaptureLine(at(20, 41, 0), "\x1B` 0 72151 3J\xF6rg B\xE4"
+    file.write(captureHeader() + // lines 1-2
+               captureLine(at(20, 41, 0), "\x1B` 0 72151 3J\xF6rg B\xE4"
                                           "cker  \r") + // line 3
                "2024-05-04 20:41:0?.000+02:00 1B62\n" + // line 4
-               CaptureLine(at(20, 41, 5), "\x1B"
+               captureLine(at(20, 41, 5), "\x1B"
                                           "b 4\r") + // line 5
-               CaptureLine(at(20, 42, 0), "\x1B"
+               captureLine(at(20, 42, 0), "\x1B"
                                           "b 5\r") + // line 6
-               CaptureLine(at(20, 42, 1), "\x1B"
+               captureLine(at(20, 42, 1), "\x1B"
                                           "c 2\r")
                    .chopped(5)); // line 7
     return path;
@@ -145,7 +145,7 @@ QString WriteDamagedCapture(const QTemporaryDir& temp) {
 
 TEST(BoardviewProgram, ShowsTheBoardOfACaptureAtAMomentAndNamesTheLinesItCouldNotRead) {
     QTemporaryDir temp;
-    const QString capture = WriteDamagedCapture(temp);
+    const QString capture = writeDamagedCapture(temp);
     QProcess process;
     process.start(QStringLiteral(MONDREL_BOARDVIEW),
                   {QStringLiteral("--replay"), capture, QStringLiteral("--at"),
@@ -166,7 +166,7 @@ TEST(BoardviewProgram, ShowsTheBoardOfACaptureAtAMomentAndNamesTheLinesItCouldNo
 
 TEST(BoardviewProgram, PlaysACaptureAtItsPaceTimesTheSpeedAndEndsWithTheLastBoard) {
     QTemporaryDir temp;
-    const QString capture = WriteDamagedCapture(temp);
+    const QString capture = writeDamagedCapture(temp);
     QProcess process;
     QElapsedTimer clock;
     clock.start();

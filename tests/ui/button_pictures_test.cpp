@@ -97,7 +97,7 @@ TEST(ButtonPictures, BothWindowsShowTheProgramsOwnIcon) {
     ConnectorWindows windows;
     EXPECT_GT(paintOf(programIcon(), 32).opaquePixels, 32 * 32 / 4);
     EXPECT_EQ(imageOf(windows.fr_main->windowIcon()),
-              imageOf(BadgedIcon(programIcon(), HealthColour::Grey)));
+              imageOf(badgedIcon(programIcon(), HealthColour::Grey)));
     EXPECT_EQ(imageOf(windows.fr_names->windowIcon()), imageOf(programIcon()));
 }
 

@@ -5,15 +5,15 @@
 CaptureFileError::CaptureFileError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
-CaptureContents LoadCapture(const QString& path) {
+CaptureContents loadCapture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CaptureFileError(
             QStringLiteral("%1 lässt sich nicht lesen: %2").arg(path, file.errorString()));
-    return ReadCapture(file.readAll());
+    return readCapture(file.readAll());
 }
 
-std::size_t RecordsUntil(const std::vector<CaptureRecord>& records, QTime at) {
+std::size_t recordsUntil(const std::vector<CaptureRecord>& records, QTime at) {
     if (records.empty())
         return 0;
     const QDateTime first = records.front().at;
@@ -31,7 +31,7 @@ std::size_t RecordsUntil(const std::vector<CaptureRecord>& records, QTime at) {
     return count;
 }
 
-QString MomentHeading(const QString& path, const std::vector<CaptureRecord>& records,
+QString momentHeading(const QString& path, const std::vector<CaptureRecord>& records,
                       std::size_t count, QTime at) {
     const QString moment = at.toString(QStringLiteral("HH:mm:ss"));
     if (count == 0)
@@ -43,7 +43,7 @@ QString MomentHeading(const QString& path, const std::vector<CaptureRecord>& rec
              records[count - 1].at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")));
 }
 
-BoardFeed FeedRecords(const std::vector<CaptureRecord>& records, std::size_t count) {
+BoardFeed feedRecords(const std::vector<CaptureRecord>& records, std::size_t count) {
     BoardFeed feed;
     for (std::size_t i = 0; i < count && i < records.size(); ++i)
         feed.feed(records[i].bytes);

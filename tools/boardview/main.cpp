@@ -21,7 +21,7 @@ namespace {
 
 // The readable records of a capture; every line that is not readable is named, and left out.
 std::vector<CaptureRecord> loadRecords(const QString& path) {
-    CaptureContents contents = LoadCapture(path);
+    CaptureContents contents = loadCapture(path);
     for (const CaptureProblem& problem : contents.problems)
         std::fprintf(stderr, "mondrel-boardview: %s, Zeile %d nicht lesbar: %s\n",
                      path.toUtf8().constData(), problem.lineNumber,
@@ -84,9 +84,9 @@ int runWindow(const BoardviewOptions& options, int argc, char* argv[]) {
 // The board as it stood at one moment of a capture: printed once, or shown in the window.
 int runAt(const BoardviewOptions& options, int argc, char* argv[]) {
     const std::vector<CaptureRecord> records = loadRecords(options.replayPath);
-    const std::size_t count = RecordsUntil(records, *options.at);
-    const BoardFeed feed = FeedRecords(records, count);
-    const QString heading = MomentHeading(options.replayPath, records, count, *options.at);
+    const std::size_t count = recordsUntil(records, *options.at);
+    const BoardFeed feed = feedRecords(records, count);
+    const QString heading = momentHeading(options.replayPath, records, count, *options.at);
     if (options.text) {
         std::fputs(
             (heading + QStringLiteral("\n\n") + renderBoardText(feed.board())).toUtf8().constData(),
