@@ -37,7 +37,7 @@ const QByteArray guest("\x1B"
 
 } // namespace
 
-TEST(playerLine, SpellsEveryFieldByteForByte) {
+TEST(PlayerLine, SpellsEveryFieldByteForByte) {
     const PlayerLineCase cases[] = {
         {"home row, worked example", BoardTeam::Home, "7", 2, 15, true, 3, utf8("Max Mustermann"),
          QByteArray::fromHex("1B602030"
@@ -117,7 +117,7 @@ TEST(playerLine, SpellsEveryFieldByteForByte) {
     }
 }
 
-TEST(teamFoulLine, SetsEachTeamsCounter) {
+TEST(TeamFoulLine, SetsEachTeamsCounter) {
     const struct {
         BoardTeam team;
         int fouls;

@@ -140,7 +140,7 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
     }
 }
 
-TEST(visibleBytes, NamesTheControlBytesAndShowsTheRestAsWindows1252) {
+TEST(VisibleBytes, NamesTheControlBytesAndShowsTheRestAsWindows1252) {
     EXPECT_EQ(visibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
               QStringLiteral("<ESC>` 0<0x09><0x7f>ä<CR><LF>"));
 }
