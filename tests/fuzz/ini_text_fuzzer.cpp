@@ -18,7 +18,7 @@ bool isPlainName(const QString& name, QStringView forbidden) {
         return false;
     if (name.front() == u';' || name.front() == u'#' || name.front() == u'[')
         return false;
-    // A byte-order mark first in a new file is the file's own, not part of the name.
+    // UTF-8 decoding takes a byte-order mark first in a name for a mark, not for text.
     if (name.front() == QChar(0xFEFF))
         return false;
     for (QChar c : name) {
@@ -32,6 +32,9 @@ bool isPlainValue(const QString& value) {
     if (value.size() > maxIniValueLength || value.contains(u'\r') || value.contains(u'\n'))
         return false;
     if (!value.isEmpty() && (value.front() <= u' ' || value.back() <= u' '))
+        return false;
+    // UTF-8 decoding takes a byte-order mark first in a value for a mark, not for text.
+    if (!value.isEmpty() && value.front() == QChar(0xFEFF))
         return false;
     const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
                         value.back() == value.front();
