@@ -23,11 +23,14 @@ namespace {
 constexpr int sendGiveUpMs = 500;
 
 // A device server acknowledges at the TCP level whatever its board does: 10 s without an
-// acknowledgement, of a line or of a probe while nothing is due, means it is gone.
+// acknowledgement, of a line or of a probe while nothing is due, means it is gone. The system
+// checks the bound only when it retransmits, at doubling distances (0.2, 0.6, 1.4, 3.0, 6.2,
+// 12.6 s on a fast network): a bound of 6 s ends a dead connection at the first
+// retransmission after it, within the 10 s on any network the board's cable can reach.
 const LivenessTimes boardLiveness{.idleSeconds = 4,
                                   .probeIntervalSeconds = 2,
                                   .probeCount = 3,
-                                  .unacknowledgedMs = 10000};
+                                  .unacknowledgedMs = 6000};
 
 // The board takes about 1 kB a second. A queue of a few kB in the network, like a serial
 // driver's, lets a stopped board show as one within a poll or two instead of after
