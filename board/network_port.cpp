@@ -55,12 +55,19 @@ NetworkPort::NetworkPort(QObject* parent)
 NetworkPort::~NetworkPort() = default;
 
 void NetworkPort::setPresentPorts(std::vector<PortEntry> ports) {
+    const QString before = devicePath();
     presentPorts_ = std::move(ports);
+    if (devicePath() != before)
+        retryAfter_ = {}; // another board: no earlier failure stands for it
 }
 
 void NetworkPort::selectPortNumber(int number) {
-    if (!Connected())
-        portNumber_ = number;
+    if (Connected())
+        return;
+    const QString before = devicePath();
+    portNumber_ = number;
+    if (devicePath() != before)
+        retryAfter_ = {};
 }
 
 QString NetworkPort::devicePath() const {
@@ -90,6 +97,10 @@ bool NetworkPort::Connect() {
         markLost();
         dropConnection();
     }
+    if (!retryAfter_.hasExpired()) {
+        report(failureKind_, {}, failureDetail_); // as each line's opening would fail again
+        return false;
+    }
     if (!openConnection())
         return false;
     stalled_ = false;
@@ -103,8 +114,8 @@ bool NetworkPort::Connect() {
 bool NetworkPort::openConnection() {
     const NetworkAddressReading reading = readNetworkAddress(devicePath());
     if (!reading.address) {
-        report(PortEvent::Kind::Missing, {},
-               QStringLiteral("Für %1 ist kein Gerät eingetragen").arg(portName()));
+        failOpening(PortEvent::Kind::Missing,
+                    QStringLiteral("Für %1 ist kein Gerät eingetragen").arg(portName()));
         return false;
     }
     const NetworkAddress& target = *reading.address;
@@ -115,11 +126,11 @@ bool NetworkPort::openConnection() {
         const HostLookupResult found =
             lookup_->resolve(target.host, std::chrono::milliseconds(connectTimeoutMs));
         if (found.outcome != LookupOutcome::Found) {
-            report(PortEvent::Kind::Missing, {},
-                   found.outcome == LookupOutcome::Unfinished
-                       ? QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden")
-                             .arg(target.host)
-                       : QStringLiteral("Der Host %1 wurde nicht gefunden").arg(target.host));
+            failOpening(PortEvent::Kind::Missing,
+                        found.outcome == LookupOutcome::Unfinished
+                            ? QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden")
+                                  .arg(target.host)
+                            : QStringLiteral("Der Host %1 wurde nicht gefunden").arg(target.host));
             return false;
         }
         address = found.address;
@@ -131,7 +142,7 @@ bool NetworkPort::openConnection() {
     if (!socket->waitForConnected(connectTimeoutMs)) {
         const QString reason = socket->errorString();
         socket->abort();
-        report(PortEvent::Kind::OpenFailed, {}, reason);
+        failOpening(PortEvent::Kind::OpenFailed, reason);
         return false;
     }
     watchForDeadLink(socket->socketDescriptor(), boardLiveness);
@@ -140,6 +151,13 @@ bool NetworkPort::openConnection() {
     connect(opened, &QTcpSocket::readyRead, this, [opened] { opened->readAll(); });
     socket_ = std::move(socket);
     return true;
+}
+
+void NetworkPort::failOpening(PortEvent::Kind kind, const QString& detail) {
+    failureKind_ = kind;
+    failureDetail_ = detail;
+    retryAfter_.setRemainingTime(retryPauseMs);
+    report(kind, {}, detail);
 }
 
 bool NetworkPort::SendString(const QByteArray& bytes) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -19,12 +20,14 @@ class QTcpSocket;
 /// line with its own line settings. Whatever it sends is discarded. A connection that is
 /// closed, reset or dead (no acknowledgement for 10 s) counts as a lost device: it is
 /// dropped, so that opening on demand connects again. Opening waits at most 250 ms for the
-/// name and 250 ms for the connection; a board that has stopped taking bytes costs one
-/// give-up time, not one per line.
+/// name and 250 ms for the connection, and a failed opening is repeated only after half a
+/// second, so that a poll waits for one attempt, not one per line; a board that has stopped
+/// taking bytes likewise costs one give-up time, not one per line.
 class NetworkPort : public QObject, public ScoreboardPort {
     Q_OBJECT
 public:
     static constexpr int connectTimeoutMs = 250;
+    static constexpr int retryPauseMs = 500;
 
     explicit NetworkPort(QObject* parent = nullptr);
     ~NetworkPort() override;
@@ -49,6 +52,8 @@ private:
     enum class SendResult { Done, GaveUp, DeviceGone };
 
     bool openConnection();
+    /// Reports a failed opening and keeps it for the openings of the pause after it.
+    void failOpening(PortEvent::Kind kind, const QString& detail);
     SendResult writeWithGiveUp(const QByteArray& bytes);
     bool hungUp() const;
     void dropConnection();
@@ -65,4 +70,7 @@ private:
     bool lostDevice_ = false; // the next opening is a return after a loss
     PortWatcher watcher_;
     qsizetype bytesWritten_ = 0; // by the last writeWithGiveUp
+    QDeadlineTimer retryAfter_;  // a failed opening stands until then
+    PortEvent::Kind failureKind_ = PortEvent::Kind::Missing;
+    QString failureDetail_;
 };

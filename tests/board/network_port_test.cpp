@@ -10,6 +10,7 @@
 #include "board/chosen_port.h"
 #include "board/com_port.h"
 #include "board/network_port.h"
+#include "support/event_waits.h"
 #include "support/qt_printing.h"
 #include "tools/boardview/board_listener.h"
 #include "tools/boardview/board_pseudo_terminal.h"
@@ -111,25 +112,33 @@ TEST_F(NetworkPortOnLoopback, FindsAClosedOrResetConnectionLostAndConnectsAgainO
 }
 
 // A device server that refuses (restarting, or holding an older connection) fails the
-// opening at once; every later opening tries again, and the first that gets through counts
-// as the port coming back.
-TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesAndSucceedsOnceItListensAgain) {
+// opening at once. The failure stands for a short pause, so that the lines of one poll do not
+// each wait for an attempt; the first opening after it tries again and counts as a return.
+TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAndReturnsAfterIt) {
     ASSERT_TRUE(port.Connect());
     listener.readAvailable();
     listener.dropConnection();
     listener.refuseConnections();
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(port.Connect());
-        EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + slackMs);
-    }
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(port.Connect());
+    EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + slackMs);
     listener.listenAgain();
-    ASSERT_TRUE(port.Connect());
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Opened, Kind::Lost, Kind::OpenFailed,
-                                          Kind::OpenFailed, Kind::OpenFailed, Kind::Reopened}));
+    EXPECT_FALSE(port.Connect()) << "within the pause the failure stands without an attempt";
+    listener.acceptWaiting();
+    EXPECT_EQ(listener.connectionsTaken(), 1);
+
+    ASSERT_TRUE(waitUntil([this] { return port.Connect(); }, NetworkPort::retryPauseMs + slackMs));
+    const std::vector<Kind> seen = kinds();
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen[0], Kind::Opened);
+    EXPECT_EQ(seen[1], Kind::Lost);
+    for (std::size_t i = 2; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], Kind::OpenFailed) << i;
+    EXPECT_EQ(seen.back(), Kind::Reopened);
     EXPECT_FALSE(events[2].detail.isEmpty()) << "the system's words for the refusal";
+    EXPECT_EQ(events[3].detail, events[2].detail);
 }
 
 // A board that stopped reading holds the connection's buffers full: one line gives up after

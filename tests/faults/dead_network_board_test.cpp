@@ -46,7 +46,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
     int beats = 0;
     serveMoment(moment);
     startConnected();
-    const Heartbeat game([&] {
+    Heartbeat game([&] {
         if (++beats % 25 == 0) // a score about every half second: lines are due at every poll
             serveMoment(++moment);
     });
@@ -60,6 +60,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
 
     PacketDrop drop(listener.port());
     ASSERT_TRUE(drop.active());
+    game.restart();
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(processEventsUntil([&] { return boardShownFailing(); },
@@ -69,6 +70,13 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
     EXPECT_GE(listener.connectionsTaken(), 1);
     EXPECT_EQ(window->Button_Connect->text(), QStringLiteral("Trennen"))
         << "the server link is not touched by the board's loss";
+
+    // The connector goes on trying at every poll; the device server's address swallows the
+    // attempts, each of which waits out the connect bound.
+    runEventsFor(3 * static_cast<int>(pollMs));
+    EXPECT_TRUE(boardShownFailing());
+    EXPECT_LE(game.longestPauseMs(), 500 + NetworkPort::connectTimeoutMs + handlerSlackMs)
+        << "the window answered within a give-up time or a connect bound at every poll";
 
     const int taken = listener.connectionsTaken();
     drop.lift();
@@ -87,7 +95,9 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
     EXPECT_EQ(fresh.size(), wholeBoardLines) << "the whole board on the new connection";
 
     std::cout << "measured: device server gone -> board shown failing " << foundLostMs
-              << " ms; network back -> whole board " << backMs << " ms\n";
+              << " ms; network back -> whole board " << backMs
+              << " ms; longest pause of the window while gone " << game.longestPauseMs()
+              << " ms\n";
     RecordProperty("board_cut_to_failing_ms", static_cast<int>(foundLostMs));
     RecordProperty("board_back_to_whole_ms", static_cast<int>(backMs));
 }

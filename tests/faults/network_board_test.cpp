@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 #include "network_board_run.h"
 #include "tools/boardview/capture_replay.h"
@@ -164,7 +165,13 @@ const DeviceServerFault faults[] = {
              run.listener.dropConnection();
              run.listener.refuseConnections();
          },
-     .clear = [](NetworkBoardHeals& run) { run.listener.listenAgain(); },
+     .clear =
+         [](NetworkBoardHeals& run) {
+             run.listener.listenAgain();
+             // The next poll comes a poll interval after the last failed one, beyond the
+             // pause in which a failed opening stands.
+             QThread::msleep(NetworkPort::retryPauseMs);
+         },
      .pollsDuring = 5,
      .healthDuring = QStringLiteral("lässt sich seit"),
      .pollBoundMs = 1000 + NetworkPort::connectTimeoutMs},
