@@ -61,7 +61,7 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
 
 Tfr_main::~Tfr_main() {
     ComPort1.setWatcher({}); // the monitor goes before the ports
-    NetworkPort1.setWatcher({});
+    networkPort.setWatcher({});
 }
 
 QString Tfr_main::settingsPath() const {

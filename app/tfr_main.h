@@ -48,7 +48,7 @@ public:
 
     ComPort ComPort1;
     /// The board behind a serial device server, for a "tcp://" entry of the port list.
-    NetworkPort NetworkPort1;
+    NetworkPort networkPort;
     std::unique_ptr<StatsLink> TCP;
     FormTimer Timer_Data{1000};
     FormTimer Timer_Connect{2500};
@@ -115,7 +115,7 @@ private:
     Tfr_names* fr_names_ = nullptr;
     TXMLData XML;
     // The output stage writes to whichever port the chosen entry names.
-    ChosenPort boardPort_{ComPort1, NetworkPort1};
+    ChosenPort boardPort_{ComPort1, networkPort};
     BoardWriter boardWriter_{boardPort_, [this] { SelectComPort(); }};
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.

@@ -19,7 +19,7 @@ void Tfr_main::startWatch() {
         monitor_.portEventHappened(event);
     };
     ComPort1.setWatcher(watcher);
-    NetworkPort1.setWatcher(watcher);
+    networkPort.setWatcher(watcher);
     auto* refresh = new TooltipRefresh([this] { showHealth(); }, this);
     refresh->watch(Button_Connect);
     refresh->watch(ComboBox_COM);

@@ -179,7 +179,7 @@ const DeviceServerFault faults[] = {
      .strike =
          [](NetworkBoardHeals& run) {
              // Fills the connection's buffers, as a board that stopped reading leaves them.
-             EXPECT_FALSE(run.window->NetworkPort1.SendString(QByteArray(1024 * 1024, 'x')));
+             EXPECT_FALSE(run.window->networkPort.SendString(QByteArray(1024 * 1024, 'x')));
          },
      .clear = [](NetworkBoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
      .pollsDuring = 5,
