@@ -43,6 +43,7 @@ NetworkAddressReading readNetworkAddress(const QString& value) {
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
     const int port = digitsOnly && portText.size() <= 5 ? portText.toInt() : -1;
     if (port < 1 || port > 65535)
-        return refused(QStringLiteral("Port \"%1\" liegt nicht zwischen 1 und 65535").arg(portText));
+        return refused(
+            QStringLiteral("Port \"%1\" liegt nicht zwischen 1 und 65535").arg(portText));
     return {NetworkAddress{host, static_cast<quint16>(port)}, {}};
 }

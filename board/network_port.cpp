@@ -27,10 +27,8 @@ constexpr int sendGiveUpMs = 500;
 // checks the bound only when it retransmits, at doubling distances (0.2, 0.6, 1.4, 3.0, 6.2,
 // 12.6 s on a fast network): a bound of 6 s ends a dead connection at the first
 // retransmission after it, within the 10 s on any network the board's cable can reach.
-const LivenessTimes boardLiveness{.idleSeconds = 4,
-                                  .probeIntervalSeconds = 2,
-                                  .probeCount = 3,
-                                  .unacknowledgedMs = 6000};
+const LivenessTimes boardLiveness{
+    .idleSeconds = 4, .probeIntervalSeconds = 2, .probeCount = 3, .unacknowledgedMs = 6000};
 
 // The board takes about 1 kB a second. A queue of a few kB in the network, like a serial
 // driver's, lets a stopped board show as one within a poll or two instead of after
@@ -223,9 +221,8 @@ NetworkPort::SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
 // whether or not the event loop has run since.
 bool NetworkPort::hungUp() const {
     pollfd connection{static_cast<int>(socket_->socketDescriptor()), POLLRDHUP, 0};
-    return connection.fd < 0 ||
-           (::poll(&connection, 1, 0) > 0 &&
-            (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)));
+    return connection.fd < 0 || (::poll(&connection, 1, 0) > 0 &&
+                                 (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)));
 }
 
 // Written straight to the connection, as on the serial port: a line that gives up loses its
@@ -241,8 +238,8 @@ NetworkPort::SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
     qsizetype left = bytes.size();
     QDeadlineTimer giveUp(sendGiveUpMs);
     while (left > 0) {
-        const ssize_t written = ::send(descriptor, next, static_cast<std::size_t>(left),
-                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t written =
+            ::send(descriptor, next, static_cast<std::size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written > 0) {
             next += written;
             left -= written;

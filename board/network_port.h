@@ -65,7 +65,7 @@ private:
     std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<HostLookup> lookup_;
     std::vector<PortEntry> presentPorts_;
-    int portNumber_ = 2; // as the serial port: COM2 until a selection succeeds
+    int portNumber_ = 2;      // as the serial port: COM2 until a selection succeeds
     bool stalled_ = false;    // the last send gave up without progress
     bool lostDevice_ = false; // the next opening is a return after a loss
     PortWatcher watcher_;

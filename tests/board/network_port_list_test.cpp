@@ -40,7 +40,8 @@ TEST(NetworkAddress, ReadsHostAndPortAndNamesWhatIsWrongWithAMalformedValue) {
         SCOPED_TRACE(c.value);
         const NetworkAddressReading reading = readNetworkAddress(QString::fromUtf8(c.value));
         EXPECT_EQ(reading.address, c.address);
-        EXPECT_TRUE(reading.problem.contains(QString::fromUtf8(c.problem))) << reading.problem.toStdString();
+        EXPECT_TRUE(reading.problem.contains(QString::fromUtf8(c.problem)))
+            << reading.problem.toStdString();
         EXPECT_EQ(reading.problem.isEmpty(), c.address.has_value());
     }
 }
@@ -51,9 +52,12 @@ TEST(NetworkAddress, ReadsHostAndPortAndNamesWhatIsWrongWithAMalformedValue) {
 TEST(PortList, ListsWellFormedNetworkAddressesBesideDevicesAndRejectsMalformedOnesWithTheReason) {
     BoardPseudoTerminal board;
     const QStringList configured{
-        board.devicePath(),    QStringLiteral("tcp://:4001"),
-        QStringLiteral("tcp://127.0.0.1:4001"), QString(),
-        QStringLiteral("tcp://anzeige"),        QStringLiteral("tcp://anzeige:70000"),
+        board.devicePath(),
+        QStringLiteral("tcp://:4001"),
+        QStringLiteral("tcp://127.0.0.1:4001"),
+        QString(),
+        QStringLiteral("tcp://anzeige"),
+        QStringLiteral("tcp://anzeige:70000"),
         QStringLiteral("tcp://anzeige.halle:23"),
     };
 

@@ -77,8 +77,10 @@ TEST_F(NetworkPortOnLoopback, WritesEveryByteUnchangedAndDiscardsWhatTheDeviceSe
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
     EXPECT_TRUE(port.Connected());
-    EXPECT_TRUE(port.SendString("\x1b" "b 3\r"));
-    EXPECT_EQ(listener.readBytes(5, 5000), QByteArray("\x1b" "b 3\r"));
+    EXPECT_TRUE(port.SendString("\x1b"
+                                "b 3\r"));
+    EXPECT_EQ(listener.readBytes(5, 5000), QByteArray("\x1b"
+                                                      "b 3\r"));
     EXPECT_EQ(listener.connectionsTaken(), 1);
 }
 
@@ -143,7 +145,8 @@ TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAn
 
 // A board that stopped reading holds the connection's buffers full: one line gives up after
 // half a second without progress, the next ones at once, and the connection stays.
-TEST_F(NetworkPortOnLoopback, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
+TEST_F(NetworkPortOnLoopback,
+       GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
     ASSERT_TRUE(port.Connect()); // and the board reads nothing until told
 
     QElapsedTimer clock;

@@ -96,8 +96,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
 
     std::cout << "measured: device server gone -> board shown failing " << foundLostMs
               << " ms; network back -> whole board " << backMs
-              << " ms; longest pause of the window while gone " << game.longestPauseMs()
-              << " ms\n";
+              << " ms; longest pause of the window while gone " << game.longestPauseMs() << " ms\n";
     RecordProperty("board_cut_to_failing_ms", static_cast<int>(foundLostMs));
     RecordProperty("board_back_to_whole_ms", static_cast<int>(backMs));
 }

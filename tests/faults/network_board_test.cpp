@@ -59,8 +59,7 @@ TEST_F(NetworkBoard, ReceivesTheSameBytesAsASerialBoardAndIsChosenSavedAndRestor
     playersPerTeam = 14;
     openWindow(writeBothPorts(0));
     Connect();
-    const QByteArray serialBytes =
-        playGame([this] { return board->readUntilQuiet(50, 5000); });
+    const QByteArray serialBytes = playGame([this] { return board->readUntilQuiet(50, 5000); });
     window->close();
     window.reset();
     ASSERT_GE(serialBytes.count('\r'), static_cast<qsizetype>(wholeBoardLines));

@@ -34,7 +34,8 @@ TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
 }
 
 TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
-    const BoardviewOptions loopback = parseBoardviewOptions(words("--listen 127.0.0.1:4001 --text"));
+    const BoardviewOptions loopback =
+        parseBoardviewOptions(words("--listen 127.0.0.1:4001 --text"));
     EXPECT_EQ(loopback.listenHost, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(loopback.listenPort, 4001);
     EXPECT_EQ(parseBoardviewOptions(words("--listen 127.0.0.1:0")).listenPort, 0) << "a free one";

@@ -111,9 +111,9 @@ TEST(BoardviewProgram, ShowsTheBoardInTextModeFromItsPseudoTerminal) {
 // connection made after the first was closed is read as well.
 TEST(BoardviewProgram, ShowsTheBoardInTextModeFromTheConnectionsItListensFor) {
     QProcess process;
-    process.start(QStringLiteral(MONDREL_BOARDVIEW),
-                  {QStringLiteral("--text"), QStringLiteral("--listen"),
-                   QStringLiteral("127.0.0.1:0")});
+    process.start(
+        QStringLiteral(MONDREL_BOARDVIEW),
+        {QStringLiteral("--text"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     const QString started =
         waitForOutput(process, QProcess::StandardError, QStringLiteral("lauscht auf"));
     const QRegularExpressionMatch address =

@@ -61,8 +61,10 @@ void BoardListener::listen() {
         ::listen(listener_, 4) != 0) {
         const QString why = systemText();
         refuseConnections();
-        throw BoardListenerError(
-            QStringLiteral("Lauschen auf %1:%2 nicht möglich: %3").arg(address_).arg(port_).arg(why));
+        throw BoardListenerError(QStringLiteral("Lauschen auf %1:%2 nicht möglich: %3")
+                                     .arg(address_)
+                                     .arg(port_)
+                                     .arg(why));
     }
     socklen_t length = sizeof where;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length);

@@ -56,8 +56,7 @@ void readListen(const GivenOptions& given, BoardviewOptions& options) {
         hostAndPort(QStringLiteral("listen"), it->second, true);
     const QHostAddress address(options.listenHost);
     if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
-        throw UsageError(
-            QStringLiteral("\"%1\" ist keine IPv4-Adresse").arg(options.listenHost));
+        throw UsageError(QStringLiteral("\"%1\" ist keine IPv4-Adresse").arg(options.listenHost));
     if (!address.isLoopback() && !options.allowRemote)
         throw UsageError(QStringLiteral("\"--listen %1\" wäre von anderen Rechnern erreichbar. "
                                         "Mit \"--allow-remote\" ist das gewollt.")

@@ -10,9 +10,9 @@
 /// The virtual scoreboard's command line, read and checked.
 struct BoardviewOptions {
     bool help = false;
-    QString device;   ///< a serial device to read; empty: make a pseudo-terminal
-    QString linkPath; ///< with a pseudo-terminal: also a symbolic link to it here
-    QString listenHost; ///< not empty: act as a serial device server listening here
+    QString device;         ///< a serial device to read; empty: make a pseudo-terminal
+    QString linkPath;       ///< with a pseudo-terminal: also a symbolic link to it here
+    QString listenHost;     ///< not empty: act as a serial device server listening here
     quint16 listenPort = 0; ///< with listenHost: the port, 0 for a free one
     bool allowRemote = false;
     bool text = false;
