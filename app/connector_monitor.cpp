@@ -104,6 +104,10 @@ void ConnectorMonitor::settingsFailed(const QString& why) {
         << QStringLiteral("Einstellungen nicht geschrieben: %1").arg(why);
 }
 
+void ConnectorMonitor::portRejected(const QString& name, const QString& value, const QString& why) {
+    warning(logSettings, QStringLiteral("[ports] %1=%2 nicht verwendet: %3").arg(name, value, why));
+}
+
 void ConnectorMonitor::closing() {
     info(logUi, QStringLiteral("Fenster wird geschlossen"));
 }

@@ -41,6 +41,8 @@ public:
     void errorShown(const QString& text);
     void settingsWritten(const QString& path);
     void settingsFailed(const QString& why);
+    /// A configured port that is not listed, and why.
+    void portRejected(const QString& name, const QString& value, const QString& why);
     void closing();
 
     // The server link.

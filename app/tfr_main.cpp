@@ -60,7 +60,8 @@ Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
 }
 
 Tfr_main::~Tfr_main() {
-    ComPort1.setWatcher({}); // the monitor goes before the port
+    ComPort1.setWatcher({}); // the monitor goes before the ports
+    networkPort.setWatcher({});
 }
 
 QString Tfr_main::settingsPath() const {

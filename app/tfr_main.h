@@ -11,7 +11,9 @@
 #include "app/connector_monitor.h"
 #include "app/form_timer.h"
 #include "board/board_output.h"
+#include "board/chosen_port.h"
 #include "board/com_port.h"
+#include "board/network_port.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
@@ -45,6 +47,8 @@ public:
     ~Tfr_main() override;
 
     ComPort ComPort1;
+    /// The board behind a serial device server, for a "tcp://" entry of the port list.
+    NetworkPort networkPort;
     std::unique_ptr<StatsLink> TCP;
     FormTimer Timer_Data{1000};
     FormTimer Timer_Connect{2500};
@@ -110,7 +114,9 @@ private:
     bool iconShown_ = false;
     Tfr_names* fr_names_ = nullptr;
     TXMLData XML;
-    BoardWriter boardWriter_{ComPort1, [this] { SelectComPort(); }};
+    // The output stage writes to whichever port the chosen entry names.
+    ChosenPort boardPort_{ComPort1, networkPort};
+    BoardWriter boardWriter_{boardPort_, [this] { SelectComPort(); }};
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;

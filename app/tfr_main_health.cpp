@@ -15,7 +15,11 @@
 void Tfr_main::startWatch() {
     monitor_.openLog(settingsPath());
     monitor_.onHealthChanged = [this] { showHealth(); };
-    ComPort1.setWatcher([this](const PortEvent& event) { monitor_.portEventHappened(event); });
+    const PortWatcher watcher = [this](const PortEvent& event) {
+        monitor_.portEventHappened(event);
+    };
+    ComPort1.setWatcher(watcher);
+    networkPort.setWatcher(watcher);
     auto* refresh = new TooltipRefresh([this] { showHealth(); }, this);
     refresh->watch(Button_Connect);
     refresh->watch(ComboBox_COM);

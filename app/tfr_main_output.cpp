@@ -1,6 +1,7 @@
 #include "app/tfr_main.h"
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <QStringList>
@@ -11,8 +12,11 @@
 #include "ui/choice_box.h"
 
 void Tfr_main::fillComPortList(const IniFile& settings) {
-    const std::vector<PortEntry> ports = listPresentPorts(readPortSettings(settings));
-    ComPort1.setPresentPorts(ports);
+    const std::optional<QStringList> configured = readPortSettings(settings);
+    for (const RejectedPort& rejected : rejectedNetworkPorts(configured))
+        monitor_.portRejected(rejected.name, rejected.value, rejected.problem);
+    const std::vector<PortEntry> ports = listPresentPorts(configured);
+    boardPort_.setPresentPorts(ports);
     QStringList names;
     for (const PortEntry& port : ports)
         names.append(port.name);
@@ -34,7 +38,7 @@ void Tfr_main::SelectComPort() {
         throw;
     }
     if (const std::optional<int> number = comPortNumber(selected))
-        ComPort1.selectPortNumber(*number);
+        boardPort_.selectPortNumber(*number);
 }
 
 void Tfr_main::writeBoard(const ReplyOutcome& outcome) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSerialPortInfo>
 
+#include "board/network_address.h"
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
@@ -28,7 +30,9 @@ std::vector<PortEntry> portsFromSettings(const QStringList& devicePaths) {
     std::vector<PortEntry> ports;
     for (int number = 1; number <= highestPortNumber && number <= devicePaths.size(); ++number) {
         const QString& path = devicePaths[number - 1];
-        if (isDevice(path))
+        const bool networkBoard =
+            isNetworkPortValue(path) && readNetworkAddress(path).address.has_value();
+        if (networkBoard || isDevice(path))
             ports.push_back({comName(number), path});
     }
     return ports;
@@ -65,6 +69,30 @@ std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& config
 
 void PrintTo(const PortEntry& entry, std::ostream* os) {
     *os << entry.name.toStdString() << "=" << entry.devicePath.toStdString();
+}
+
+void PrintTo(const RejectedPort& rejected, std::ostream* os) {
+    *os << rejected.name.toStdString() << "=" << rejected.value.toStdString() << ": "
+        << rejected.problem.toStdString();
+}
+
+std::vector<RejectedPort> rejectedNetworkPorts(const std::optional<QStringList>& configured) {
+    std::vector<RejectedPort> rejected;
+    if (!configured)
+        return rejected;
+    for (int number = 1; number <= highestPortNumber && number <= configured->size(); ++number) {
+        const QString& value = (*configured)[number - 1];
+        if (!isNetworkPortValue(value))
+            continue;
+        const NetworkAddressReading reading = readNetworkAddress(value);
+        if (!reading.address)
+            rejected.push_back({comName(number), value, reading.problem});
+    }
+    return rejected;
+}
+
+bool isNetworkPort(const PortEntry& entry) {
+    return isNetworkPortValue(entry.devicePath);
 }
 
 std::optional<int> comPortNumber(const QString& text) {

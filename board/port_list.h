@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-/// One serial port present: the name the port list shows, and the device it stands for.
+/// One port present: the name the port list shows, and the device it stands for (a device
+/// path, or "tcp://HOST:PORT" for a board behind a serial device server).
 struct PortEntry {
     QString name;
     QString devicePath;
@@ -18,10 +19,27 @@ struct PortEntry {
 void PrintTo(const PortEntry& entry, std::ostream* os);
 
 /// The serial ports present, in the system's order. On Windows the system's COM names.
-/// Elsewhere, when the settings configure ports (the device paths of "COM1" to "COM16", in
-/// that order), those that name an existing device, under their COM name; otherwise the
-/// system's serial devices, named "COM1", "COM2", ... in order.
+/// Elsewhere, when the settings configure ports (the values of "COM1" to "COM16", in that
+/// order), those that name an existing device or a well-formed network address, under their
+/// COM name; otherwise the system's serial devices, named "COM1", "COM2", ... in order.
 std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& configured);
+
+/// A configured network address that is not listed, and why.
+struct RejectedPort {
+    QString name;  ///< "COM3"
+    QString value; ///< as configured
+    QString problem;
+
+    bool operator==(const RejectedPort&) const = default;
+};
+
+void PrintTo(const RejectedPort& rejected, std::ostream* os);
+
+/// The configured "tcp://" values that are malformed, in key order.
+std::vector<RejectedPort> rejectedNetworkPorts(const std::optional<QStringList>& configured);
+
+/// True when the entry is a board behind a device server rather than a serial device.
+bool isNetworkPort(const PortEntry& entry);
 
 /// n for exactly "COM1" ... "COM16", letter case counting; nothing for any other text.
 std::optional<int> comPortNumber(const QString& text);

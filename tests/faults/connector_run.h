@@ -62,7 +62,7 @@ public:
     /// The board reads nothing until the test reads it.
     void stallBoard();
     /// Everything the board's device has received and nobody has read yet.
-    QByteArray takeBoardBytes();
+    virtual QByteArray takeBoardBytes();
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;

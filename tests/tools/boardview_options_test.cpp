@@ -32,3 +32,27 @@ TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
         EXPECT_THROW(parseBoardviewOptions(words(line)), UsageError);
     }
 }
+
+TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
+    const BoardviewOptions loopback =
+        parseBoardviewOptions(words("--listen 127.0.0.1:4001 --text"));
+    EXPECT_EQ(loopback.listenHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(loopback.listenPort, 4001);
+    EXPECT_EQ(parseBoardviewOptions(words("--listen 127.0.0.1:0")).listenPort, 0) << "a free one";
+    const BoardviewOptions remote =
+        parseBoardviewOptions(words("--listen 0.0.0.0:4001 --allow-remote"));
+    EXPECT_EQ(remote.listenHost, QStringLiteral("0.0.0.0"));
+    EXPECT_TRUE(remote.allowRemote);
+    EXPECT_TRUE(parseBoardviewOptions(words("")).listenHost.isEmpty()) << "a pseudo-terminal";
+}
+
+TEST(BoardviewOptions, RefusesListenOptionsThatDoNotFit) {
+    for (const char* line :
+         {"--listen 10.0.0.5:4001", "--listen 0.0.0.0:4001", "--listen 127.0.0.1",
+          "--listen 127.0.0.1:70000", "--listen anzeige:4001", "--listen [::1]:4001",
+          "--allow-remote", "--listen 127.0.0.1:4001 --device /dev/ttyS0",
+          "--listen 127.0.0.1:4001 --link x", "--listen 127.0.0.1:4001 --replay f"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THROW(parseBoardviewOptions(words(line)), UsageError);
+    }
+}

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "link/server_link.h"
@@ -104,6 +105,51 @@ TEST(BoardviewProgram, ShowsTheBoardInTextModeFromItsPseudoTerminal) {
 
     EXPECT_EQ(stop(process, SIGTERM), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes with the program";
+}
+
+// As a device server in raw TCP mode: the connector's bytes over a TCP connection, and a
+// connection made after the first was closed is read as well.
+TEST(BoardviewProgram, ShowsTheBoardInTextModeFromTheConnectionsItListensFor) {
+    QProcess process;
+    process.start(
+        QStringLiteral(MONDREL_BOARDVIEW),
+        {QStringLiteral("--text"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    const QString started =
+        waitForOutput(process, QProcess::StandardError, QStringLiteral("lauscht auf"));
+    const QRegularExpressionMatch address =
+        QRegularExpression(QStringLiteral("lauscht auf tcp://127\\.0\\.0\\.1:(\\d+)"))
+            .match(started);
+    ASSERT_TRUE(address.hasMatch()) << started.toStdString();
+    const auto port = static_cast<quint16>(address.captured(1).toUInt());
+
+    for (const QByteArray& bytes : {QByteArray("\x1B` 0 72151 3J\xF6rg B\xE4"
+                                               "cker  \r"),
+                                    QByteArray("\x1B"
+                                               "b 4\r")}) {
+        QTcpSocket board;
+        board.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(board.waitForConnected(5000));
+        board.write(bytes);
+        ASSERT_TRUE(board.waitForBytesWritten(5000));
+        board.disconnectFromHost();
+        if (board.state() != QAbstractSocket::UnconnectedState)
+            board.waitForDisconnected(5000);
+    }
+    const QString shown =
+        waitForOutput(process, QProcess::StandardOutput, QStringLiteral("Teamfouls 4"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jörg Bäcker"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Teamfouls 4"))) << shown.toStdString();
+    EXPECT_EQ(stop(process, SIGTERM), 0);
+}
+
+TEST(BoardviewProgram, RefusesToListenBeyondLoopbackWithoutBeingAsked) {
+    QProcess process;
+    process.start(QStringLiteral(MONDREL_BOARDVIEW),
+                  {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")});
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString message = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(message.contains(QStringLiteral("--allow-remote"))) << message.toStdString();
 }
 
 TEST(BoardviewProgram, RefusesALinkWhereAFileAlreadyIs) {

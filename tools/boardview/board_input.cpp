@@ -39,3 +39,36 @@ SerialPortInput::SerialPortInput(const QString& device, QObject* parent)
 QString SerialPortInput::description() const {
     return port_->portName();
 }
+
+NetworkInput::NetworkInput(const QString& address, quint16 port, QObject* parent)
+    : BoardInput(parent), listener_(address, port),
+      listenNotifier_(
+          new QSocketNotifier(listener_.listenDescriptor(), QSocketNotifier::Read, this)) {
+    connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { readArrived(); });
+}
+
+NetworkInput::~NetworkInput() = default;
+
+QString NetworkInput::description() const {
+    return listener_.url();
+}
+
+void NetworkInput::readArrived() {
+    const QByteArray bytes = listener_.readAvailable();
+    watchConnection();
+    if (!bytes.isEmpty())
+        emit bytesArrived(bytes);
+}
+
+// The connection held changes when the connector connects again: the notifier follows it.
+void NetworkInput::watchConnection() {
+    const int descriptor = listener_.connectionDescriptor();
+    if (connectionNotifier_ && connectionNotifier_->socket() == descriptor)
+        return;
+    delete connectionNotifier_;
+    connectionNotifier_ = nullptr;
+    if (descriptor < 0)
+        return;
+    connectionNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(connectionNotifier_, &QSocketNotifier::activated, this, [this] { readArrived(); });
+}

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "tools/boardview/board_listener.h"
 #include "tools/boardview/board_pseudo_terminal.h"
 
 class QSerialPort;
@@ -51,4 +52,24 @@ public:
 
 private:
     QSerialPort* port_;
+};
+
+/// A serial device server in raw TCP mode: the connector connects to the address and writes
+/// as to a serial port.
+class NetworkInput : public BoardInput {
+    Q_OBJECT
+public:
+    /// Listens; throws BoardListenerError when it cannot.
+    NetworkInput(const QString& address, quint16 port, QObject* parent = nullptr);
+    ~NetworkInput() override;
+
+    QString description() const override;
+
+private:
+    void readArrived();
+    void watchConnection();
+
+    BoardListener listener_;
+    QSocketNotifier* listenNotifier_;
+    QSocketNotifier* connectionNotifier_ = nullptr;
 };

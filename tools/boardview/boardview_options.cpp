@@ -1,5 +1,9 @@
 #include "tools/boardview/boardview_options.h"
 
+#include <tuple>
+
+#include <QHostAddress>
+
 #include "tools/common/command_line.h"
 
 namespace {
@@ -39,6 +43,29 @@ void checkReplay(const GivenOptions& given, const BoardviewOptions& options) {
                                         "\"--link\""));
 }
 
+// As the simulator: a board reachable from other machines is asked for explicitly.
+void readListen(const GivenOptions& given, BoardviewOptions& options) {
+    options.allowRemote = given.count(QStringLiteral("allow-remote")) > 0;
+    const auto it = given.find(QStringLiteral("listen"));
+    if (it == given.end()) {
+        if (options.allowRemote)
+            throw UsageError(QStringLiteral("\"--allow-remote\" gilt nur mit \"--listen\""));
+        return;
+    }
+    std::tie(options.listenHost, options.listenPort) =
+        hostAndPort(QStringLiteral("listen"), it->second, true);
+    const QHostAddress address(options.listenHost);
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        throw UsageError(QStringLiteral("\"%1\" ist keine IPv4-Adresse").arg(options.listenHost));
+    if (!address.isLoopback() && !options.allowRemote)
+        throw UsageError(QStringLiteral("\"--listen %1\" wäre von anderen Rechnern erreichbar. "
+                                        "Mit \"--allow-remote\" ist das gewollt.")
+                             .arg(it->second));
+    if (!options.device.isEmpty() || !options.linkPath.isEmpty() || !options.replayPath.isEmpty())
+        throw UsageError(QStringLiteral("\"--listen\" gilt ohne \"--device\", \"--link\" und "
+                                        "\"--replay\""));
+}
+
 } // namespace
 
 BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
@@ -49,7 +76,9 @@ BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
                                                        {QStringLiteral("position"), true},
                                                        {QStringLiteral("replay"), true},
                                                        {QStringLiteral("speed"), true},
-                                                       {QStringLiteral("at"), true}});
+                                                       {QStringLiteral("at"), true},
+                                                       {QStringLiteral("listen"), true},
+                                                       {QStringLiteral("allow-remote"), false}});
     BoardviewOptions options;
     options.help = given.count(QStringLiteral("help")) > 0;
     options.text = given.count(QStringLiteral("text")) > 0;
@@ -65,6 +94,7 @@ BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
     if (const auto it = given.find(QStringLiteral("at")); it != given.end())
         options.at = timeOfDayFrom(it->second);
     checkReplay(given, options);
+    readListen(given, options);
     if (!options.device.isEmpty() && !options.linkPath.isEmpty())
         throw UsageError(QStringLiteral("\"--link\" gilt nur ohne \"--device\" (für das "
                                         "Pseudoterminal)"));
@@ -85,6 +115,11 @@ QString boardviewUsage() {
         "Pfad im Connector als seriellen Anschluss eintragen (Lisquor.ini, [ports] COM1=...).\n"
         "\n"
         "  --device PFAD   stattdessen eine serielle Schnittstelle lesen (9600 8N1)\n"
+        "  --listen ADRESSE:PORT\n"
+        "                  stattdessen als Netzwerk-Anzeigetafel lauschen, wie ein\n"
+        "                  serieller Geräteserver im TCP-Raw-Modus (Port 0: ein freier);\n"
+        "                  im Connector [ports] COM1=tcp://ADRESSE:PORT eintragen\n"
+        "  --allow-remote  mit --listen auch eine Adresse erlauben, die nicht Loopback ist\n"
         "  --link PFAD     zusätzlich einen festen symbolischen Link auf das Pseudoterminal\n"
         "  --text          im Terminal anzeigen statt im Fenster\n"
         "  --position X,Y  wohin das Fenster kommt\n"

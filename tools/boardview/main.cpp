@@ -35,6 +35,14 @@ std::unique_ptr<BoardInput> openInput(const BoardviewOptions& options) {
                                              options.speed);
     if (!options.device.isEmpty())
         return std::make_unique<SerialPortInput>(options.device);
+    if (!options.listenHost.isEmpty()) {
+        auto input = std::make_unique<NetworkInput>(options.listenHost, options.listenPort);
+        // On stderr, also in text mode: a script that asked for a free port reads it there.
+        std::fprintf(stderr, "mondrel-boardview: lauscht auf %s\n",
+                     input->description().toUtf8().constData());
+        std::fflush(stderr);
+        return input;
+    }
     return std::make_unique<PseudoTerminalInput>(options.linkPath);
 }
 

@@ -3,15 +3,22 @@
 # scoreboard reads a pseudo-terminal, and a copy of the connector in demo-run/ joins them
 # through its own Lisquor.ini. Closing the connector ends the demo and what it started.
 #
-#   tools/demo/demo.sh <build-dir>
+#   tools/demo/demo.sh [--network] <build-dir>
 #
+# With --network the virtual scoreboard stands behind a serial device server instead: it
+# listens on a free loopback port and the connector's COM1 is tcp://127.0.0.1:PORT.
 # DEMO_SEED (1), DEMO_STEP_MS (700) and DEMO_STEPS_PER_QUARTER (40) pace the game. Without
 # a display the connector runs invisibly and the board is drawn in this terminal; Ctrl+C
 # ends the demo then.
 set -euo pipefail
 
+network=false
+if [ "${1:-}" = "--network" ]; then
+    network=true
+    shift
+fi
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
-    echo "Aufruf: tools/demo/demo.sh <Build-Ordner>" >&2
+    echo "Aufruf: tools/demo/demo.sh [--network] <Build-Ordner>" >&2
     exit 2
 fi
 BUILD_DIR=$(cd "$1" && pwd)
@@ -72,13 +79,27 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 board_log="$RUN_DIR/boardview.log"
-if $headless; then
-    "$BOARDVIEW" --text --link "$RUN_DIR/board" </dev/null &
+if $network; then
+    # The board names its free port on stderr, also in text mode.
+    board_input=(--listen 127.0.0.1:0)
+    board_ready() { grep -q "lauscht auf" "$board_log"; }
 else
-    "$BOARDVIEW" --link "$RUN_DIR/board" --position 600,30 >"$board_log" 2>&1 &
+    board_input=(--link "$RUN_DIR/board")
+    board_ready() { test -L "$RUN_DIR/board"; }
+fi
+: >"$board_log"
+if $headless; then
+    "$BOARDVIEW" --text "${board_input[@]}" </dev/null 2>"$board_log" &
+else
+    "$BOARDVIEW" "${board_input[@]}" --position 600,30 >"$board_log" 2>&1 &
 fi
 started+=($!)
-wait_for "Die Anzeigetafel" "$!" "$board_log" test -L "$RUN_DIR/board"
+wait_for "Die Anzeigetafel" "$!" "$board_log" board_ready
+if $network; then
+    BOARD=$(sed -n 's/.*lauscht auf \(tcp:\/\/[0-9.:]*\).*/\1/p' "$board_log" | head -n1)
+else
+    BOARD="$RUN_DIR/board"
+fi
 
 # The connector reads Lisquor.ini beside its own program file, hence the copy.
 cp -f "$CONNECTOR" "$RUN_DIR/mondrel-connector"
@@ -96,10 +117,10 @@ names=0
 x=10
 y=30
 [ports]
-COM1=$RUN_DIR/board
+COM1=$BOARD
 INI
 
-echo "Simulator auf 127.0.0.1:$PORT, Anzeigetafel an $RUN_DIR/board; Protokolle in $RUN_DIR"
+echo "Simulator auf 127.0.0.1:$PORT, Anzeigetafel an $BOARD; Protokolle in $RUN_DIR"
 cd "$RUN_DIR"
 if $headless; then
     QT_QPA_PLATFORM=offscreen ./mondrel-connector >connector.log 2>&1 &
