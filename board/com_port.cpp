@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include <QDeadlineTimer>
 #include <QFile>
 
 #ifndef Q_OS_WIN
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -14,13 +12,6 @@
 namespace {
 
 constexpr int sendGiveUpMs = 500;
-
-#ifndef Q_OS_WIN
-bool hasRoom(int descriptor) {
-    pollfd room{descriptor, POLLOUT, 0};
-    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT);
-}
-#endif
 
 } // namespace
 
@@ -166,7 +157,7 @@ bool ComPort::hungUp() const {
     return false; // Windows reports a vanished device through the port's errors
 }
 
-ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
+SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
     port_.clearError();
     port_.write(bytes);
     while (port_.bytesToWrite() > 0) {
@@ -195,35 +186,11 @@ bool ComPort::hungUp() const {
 
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
-ComPort::SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
-    const int descriptor = static_cast<int>(port_.handle());
-    // Still no room after a give-up: the device is stalled, and waiting half a second for
-    // every line of a poll would freeze the window for seconds.
-    if (stalled_ && !hasRoom(descriptor))
-        return SendResult::GaveUp;
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    bytesWritten_ = 0;
-    QDeadlineTimer giveUp(sendGiveUpMs);
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, static_cast<std::size_t>(left));
-        if (written > 0) {
-            next += written;
-            left -= written;
-            bytesWritten_ += written;
-            giveUp.setRemainingTime(sendGiveUpMs);
-            continue;
-        }
-        if (written < 0 && errno != EAGAIN && errno != EINTR)
-            return SendResult::DeviceGone;
-        if (giveUp.hasExpired())
-            return SendResult::GaveUp;
-        pollfd room{descriptor, POLLOUT, 0};
-        if (::poll(&room, 1, static_cast<int>(giveUp.remainingTime())) > 0 &&
-            (room.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(room.revents & POLLOUT))
-            return SendResult::DeviceGone;
-    }
-    return SendResult::Done;
+SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
+    const SendOutcome outcome =
+        ::writeWithGiveUp(static_cast<int>(port_.handle()), bytes, stalled_, sendGiveUpMs, ::write);
+    bytesWritten_ = outcome.written;
+    return outcome.result;
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include "board/give_up_write.h"
 #include "board/port_event.h"
 #include "board/port_list.h"
 #include "board/port_open_failure.h"
@@ -42,8 +43,6 @@ public:
     QString portName() const;
 
 private:
-    enum class SendResult { Done, GaveUp, DeviceGone };
-
     SendResult writeWithGiveUp(const QByteArray& bytes);
     void onError(QSerialPort::SerialPortError error);
     void closeLostDevice();

@@ -13,7 +13,6 @@
 #include "link/socket_liveness.h"
 
 #ifndef Q_OS_WIN
-#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #endif
@@ -37,13 +36,6 @@ constexpr int sendBufferBytes = 4096;
 
 // Nothing the device server sends means anything to the program; only a little is held.
 constexpr qint64 readBufferBytes = 4096;
-
-#ifndef Q_OS_WIN
-bool hasRoom(int descriptor) {
-    pollfd room{descriptor, POLLOUT, 0};
-    return ::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT);
-}
-#endif
 
 } // namespace
 
@@ -200,7 +192,7 @@ bool NetworkPort::hungUp() const {
     return false; // Windows reports a closed or broken connection through the socket's state
 }
 
-NetworkPort::SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
+SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
     if (stalled_ && socket_->bytesToWrite() > 0)
         return SendResult::GaveUp;
     socket_->write(bytes);
@@ -225,38 +217,22 @@ bool NetworkPort::hungUp() const {
                                  (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)));
 }
 
+namespace {
+
+ssize_t sendWithoutSignal(int descriptor, const void* bytes, size_t count) {
+    // A connection the device server closed must fail the write, not end the program.
+    return ::send(descriptor, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
 // Written straight to the connection, as on the serial port: a line that gives up loses its
 // unwritten rest instead of reaching the board late, ahead of the lines after it.
-NetworkPort::SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
-    const int descriptor = static_cast<int>(socket_->socketDescriptor());
-    bytesWritten_ = 0;
-    // Still no room after a give-up: the board is stalled, and waiting half a second for
-    // every line of a poll would freeze the window for seconds.
-    if (stalled_ && !hasRoom(descriptor))
-        return SendResult::GaveUp;
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    QDeadlineTimer giveUp(sendGiveUpMs);
-    while (left > 0) {
-        const ssize_t written =
-            ::send(descriptor, next, static_cast<std::size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written > 0) {
-            next += written;
-            left -= written;
-            bytesWritten_ += written;
-            giveUp.setRemainingTime(sendGiveUpMs);
-            continue;
-        }
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return SendResult::DeviceGone;
-        if (giveUp.hasExpired())
-            return SendResult::GaveUp;
-        pollfd room{descriptor, POLLOUT, 0};
-        if (::poll(&room, 1, static_cast<int>(giveUp.remainingTime())) > 0 &&
-            (room.revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return SendResult::DeviceGone;
-    }
-    return SendResult::Done;
+SendResult NetworkPort::writeWithGiveUp(const QByteArray& bytes) {
+    const SendOutcome outcome = ::writeWithGiveUp(static_cast<int>(socket_->socketDescriptor()),
+                                                  bytes, stalled_, sendGiveUpMs, sendWithoutSignal);
+    bytesWritten_ = outcome.written;
+    return outcome.result;
 }
 
 #endif

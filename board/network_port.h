@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include "board/give_up_write.h"
 #include "board/port_event.h"
 #include "board/port_list.h"
 #include "board/scoreboard_port.h"
@@ -49,8 +50,6 @@ public:
     void setWatcher(PortWatcher watcher);
 
 private:
-    enum class SendResult { Done, GaveUp, DeviceGone };
-
     bool openConnection();
     /// Reports a failed opening and keeps it for the openings of the pause after it.
     void failOpening(PortEvent::Kind kind, const QString& detail);
