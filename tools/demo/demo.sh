@@ -7,9 +7,10 @@
 #
 # With --network the virtual scoreboard stands behind a serial device server instead: it
 # listens on a free loopback port and the connector's COM1 is tcp://127.0.0.1:PORT.
-# DEMO_SEED (1), DEMO_STEP_MS (700) and DEMO_STEPS_PER_QUARTER (40) pace the game. Without
-# a display the connector runs invisibly and the board is drawn in this terminal; Ctrl+C
-# ends the demo then.
+# DEMO_SEED (1), DEMO_STEP_MS (700) and DEMO_STEPS_PER_QUARTER (40) pace the game;
+# DEMO_RUN_DIR (demo-run/ in the source tree) is where the copy runs and its logs land.
+# Without a display the connector runs invisibly and the board is drawn in this terminal;
+# Ctrl+C ends the demo then.
 set -euo pipefail
 
 network=false
@@ -23,7 +24,7 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
 fi
 BUILD_DIR=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-RUN_DIR="$ROOT/demo-run"
+RUN_DIR="${DEMO_RUN_DIR:-$ROOT/demo-run}"
 STATSIM="$BUILD_DIR/tools/statsim/mondrel-statsim"
 BOARDVIEW="$BUILD_DIR/tools/boardview/mondrel-boardview"
 CONNECTOR="$BUILD_DIR/app/mondrel-connector"
