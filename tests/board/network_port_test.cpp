@@ -125,7 +125,7 @@ TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAn
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(port.Connect());
-    EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + slackMs);
+    EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + timeOutMarginMs);
     listener.listenAgain();
     EXPECT_FALSE(port.Connect()) << "within the pause the failure stands without an attempt";
     listener.acceptWaiting();
@@ -178,7 +178,7 @@ TEST_F(NetworkPortOnLoopback, FailsLikeAMissingDeviceWhenTheHostIsUnknownOrNoAdd
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(port.Connect());
-        EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + slackMs);
+        EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + timeOutMarginMs);
         ASSERT_EQ(kinds(), std::vector<Kind>{Kind::Missing});
         EXPECT_FALSE(events[0].detail.isEmpty());
     }

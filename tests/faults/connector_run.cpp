@@ -14,6 +14,7 @@
 
 #include "game_moments.h"
 #include "link/server_link.h"
+#include "support/event_waits.h"
 
 int dataRequests(const FakeStatsServer& server) {
     return static_cast<int>(server.messages().count(ServerMessages::data));
@@ -81,7 +82,7 @@ qint64 ConnectorRun::tickTimers() {
 
 void ConnectorRun::recover(int attempts, int polls) {
     // A reconnect attempt and a late reply still on its way are the longest waits.
-    constexpr qint64 longestHandlerMs = 250 + 1000 + handlerSlackMs;
+    constexpr qint64 longestHandlerMs = 250 + 1000 + timeOutMarginMs;
     for (int i = 0; i < attempts && window->Button_Connect->text() != QStringLiteral("Trennen");
          ++i)
         EXPECT_LE(tickTimers(), longestHandlerMs) << "reconnecting";

@@ -75,7 +75,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
     // attempts, each of which waits out the connect bound.
     runEventsFor(3 * static_cast<int>(pollMs));
     EXPECT_TRUE(boardShownFailing());
-    EXPECT_LE(game.longestPauseMs(), 500 + NetworkPort::connectTimeoutMs + handlerSlackMs)
+    EXPECT_LE(game.longestPauseMs(), 500 + NetworkPort::connectTimeoutMs + timeOutMarginMs)
         << "the window answered within a give-up time or a connect bound at every poll";
 
     const int taken = listener.connectionsTaken();

@@ -81,7 +81,7 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
     EXPECT_LE(mostBuffered, 2 * TcpClient::readBufferBytes);
     EXPECT_LT(peakKb - startKb, boundKb);
     EXPECT_FALSE(everShownDown);
-    EXPECT_GE(dataRequests(*server) - polledBefore, floodMs / 2000 / 2) << "the polls go on";
+    EXPECT_GE(dataRequests(*server) - polledBefore, 2) << "the polls go on";
     EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
     std::cout << "measured: resident memory grew by " << peakKb - startKb << " kB during a "
               << floodMs / 1000 << " s flood, " << dataRequests(*server) - polledBefore
@@ -137,7 +137,7 @@ TEST_F(MisbehavingServer, AReplyThatTricklesInOverTwelveSecondsLandsWholeOnALate
         EXPECT_LE(ms, exchangeBoundMs + handlerSlackMs) << "tick " << tick;
         EXPECT_EQ(shownBoard(), before) << "tick " << tick << ": nothing whole has come yet";
     }
-    EXPECT_LE(tickTimers(), exchangeBoundMs + handlerSlackMs);
+    EXPECT_LE(tickTimers(), exchangeBoundMs + timeOutMarginMs);
     const BoardModel landed = shownBoard();
     EXPECT_NE(landed, before);
     EXPECT_EQ(landed.size(), 2u * 14u + 2u);

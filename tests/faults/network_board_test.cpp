@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "network_board_run.h"
+#include "support/event_waits.h"
 #include "tools/boardview/capture_replay.h"
 #include "tools/boardview/visible_bytes.h"
 #include "ui/choice_box.h"
@@ -205,7 +206,7 @@ TEST_P(NetworkBoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinIts
     fault.strike(*this);
     for (int poll = 0; poll < fault.pollsDuring; ++poll) {
         serveMoment(2 + poll); // the game goes on: lines are due and lost
-        EXPECT_LE(tickTimers(), fault.pollBoundMs + handlerSlackMs) << "poll " << poll;
+        EXPECT_LE(tickTimers(), fault.pollBoundMs + timeOutMarginMs) << "poll " << poll;
     }
     if (!fault.healthDuring.isEmpty()) {
         EXPECT_TRUE(boardHealthText().contains(fault.healthDuring))
