@@ -1,6 +1,7 @@
 #include "board/chosen_port.h"
 
 #include "board/com_port.h"
+#include "board/network_address.h"
 #include "board/network_port.h"
 
 ChosenPort::ChosenPort(ComPort& serial, NetworkPort& network)
@@ -17,7 +18,7 @@ void ChosenPort::selectPortNumber(int number) {
         return;
     serial_.selectPortNumber(number);
     network_.selectPortNumber(number);
-    const bool network = isNetworkPort({{}, devicePathOfPortNumber(ports_, number)});
+    const bool network = isNetworkPortValue(devicePathOfPortNumber(ports_, number));
     active_ = network ? static_cast<ScoreboardPort*>(&network_) : &serial_;
 }
 

@@ -61,11 +61,7 @@ void NetworkPort::selectPortNumber(int number) {
 }
 
 QString NetworkPort::devicePath() const {
-    for (const PortEntry& entry : presentPorts_) {
-        if (entry.name == portName())
-            return entry.devicePath;
-    }
-    return {};
+    return devicePathOfPortNumber(presentPorts_, portNumber_);
 }
 
 QString NetworkPort::portName() const {

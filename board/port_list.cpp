@@ -91,10 +91,6 @@ std::vector<RejectedPort> rejectedNetworkPorts(const std::optional<QStringList>&
     return rejected;
 }
 
-bool isNetworkPort(const PortEntry& entry) {
-    return isNetworkPortValue(entry.devicePath);
-}
-
 std::optional<int> comPortNumber(const QString& text) {
     for (int number = 1; number <= highestPortNumber; ++number) {
         if (text == comName(number))

@@ -38,9 +38,6 @@ void PrintTo(const RejectedPort& rejected, std::ostream* os);
 /// The configured "tcp://" values that are malformed, in key order.
 std::vector<RejectedPort> rejectedNetworkPorts(const std::optional<QStringList>& configured);
 
-/// True when the entry is a board behind a device server rather than a serial device.
-bool isNetworkPort(const PortEntry& entry);
-
 /// n for exactly "COM1" ... "COM16", letter case counting; nothing for any other text.
 std::optional<int> comPortNumber(const QString& text);
 
