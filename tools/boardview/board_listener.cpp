@@ -1,6 +1,5 @@
 #include "tools/boardview/board_listener.h"
 
-#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,6 +10,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tools/boardview/timed_read.h"
 
 namespace {
 
@@ -119,34 +120,17 @@ bool BoardListener::waitForInput(int timeoutMs) const {
     return ::poll(watch, 2, timeoutMs) > 0;
 }
 
+// A wake-up without bytes may be a new connection coming in: only a closed one ends the read.
 QByteArray BoardListener::readUntilQuiet(int quietMs, int limitMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    QByteArray bytes = readAvailable();
-    while (Clock::now() < deadline) {
-        if (!waitForInput(quietMs))
-            break;
-        const QByteArray more = readAvailable();
-        if (more.isEmpty() && connection_ < 0)
-            break;
-        bytes += more;
-    }
-    return bytes;
+    return readUntilQuietWithin(
+        quietMs, limitMs, [this] { return readAvailable(); },
+        [this](int ms) { return waitForInput(ms); }, [this] { return connection_ < 0; });
 }
 
 QByteArray BoardListener::readBytes(qsizetype count, int limitMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    QByteArray bytes = readAvailable();
-    while (bytes.size() < count) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            break;
-        if (waitForInput(static_cast<int>(left.count())))
-            bytes += readAvailable();
-    }
-    return bytes;
+    return readCountWithin(
+        count, limitMs, [this] { return readAvailable(); },
+        [this](int ms) { return waitForInput(ms); });
 }
 
 void BoardListener::dropConnection(bool reset) {

@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include "tools/boardview/timed_read.h"
 
 namespace {
 
@@ -77,36 +78,22 @@ QByteArray BoardPseudoTerminal::readAvailable() {
     }
 }
 
+// A wake-up without bytes is the far side hung up: the read ends there.
 QByteArray BoardPseudoTerminal::readUntilQuiet(int quietMs, int limitMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    QByteArray bytes = readAvailable();
-    while (Clock::now() < deadline) {
-        pollfd watch{master_, POLLIN, 0};
-        if (::poll(&watch, 1, quietMs) <= 0)
-            break;
-        const QByteArray more = readAvailable();
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    return bytes;
+    return readUntilQuietWithin(
+        quietMs, limitMs, [this] { return readAvailable(); },
+        [this](int ms) { return waitForInput(ms); }, [] { return true; });
 }
 
 QByteArray BoardPseudoTerminal::readBytes(qsizetype count, int limitMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    QByteArray bytes = readAvailable();
-    while (bytes.size() < count) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd watch{master_, POLLIN, 0};
-        if (::poll(&watch, 1, static_cast<int>(left.count())) > 0)
-            bytes += readAvailable();
-    }
-    return bytes;
+    return readCountWithin(
+        count, limitMs, [this] { return readAvailable(); },
+        [this](int ms) { return waitForInput(ms); });
+}
+
+bool BoardPseudoTerminal::waitForInput(int timeoutMs) const {
+    pollfd watch{master_, POLLIN, 0};
+    return ::poll(&watch, 1, timeoutMs) > 0;
 }
 
 StableDeviceLink::StableDeviceLink(const QString& linkPath, const QString& target)

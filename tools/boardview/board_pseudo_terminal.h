@@ -40,6 +40,9 @@ public:
     QByteArray readBytes(qsizetype count, int limitMs);
 
 private:
+    /// Waits until something arrives or the far side hangs up; false when the time is up.
+    bool waitForInput(int timeoutMs) const;
+
     int master_ = -1;
     int device_ = -1;
     QString devicePath_;
