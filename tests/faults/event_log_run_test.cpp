@@ -9,7 +9,7 @@
 
 #include "connector_run.h"
 #include "records/visible_line.h"
-#include "game_moments.h"
+#include "support/game_moments.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "ui/choice_box.h"
