@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "game/reply_diagnosis.h"
 #include "health/health_text.h"
 #include "records/board_capture.h"
 #include "records/event_log.h"
@@ -152,12 +151,9 @@ void ConnectorMonitor::replyEmpty() {
     replyJudged(false, QStringLiteral("keine Antwort"));
 }
 
-void ConnectorMonitor::replyRejected(const QString& reply) {
-    QString why = whyReplyUnusable(reply);
-    if (why.isEmpty()) // the document is fine: keeping it is what failed
-        why = QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
+void ConnectorMonitor::replyRejected(const ReplyProblem& problem, const QString& reply) {
     qCDebug(logLink).noquote() << QStringLiteral("Antwort: %1").arg(reply.left(replyShownAtDebug));
-    replyJudged(false, why);
+    replyJudged(false, whyReplyUnusable(problem));
 }
 
 void ConnectorMonitor::replyUsable() {
