@@ -6,7 +6,7 @@
 #include "records/board_capture.h"
 #include "records/event_log.h"
 #include "records/log_categories.h"
-#include "records/visible_line.h"
+#include "records/visible_bytes.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void ConnectorMonitor::portEventHappened(const PortEvent& event) {
             capture_->record(clock_(), event.bytes);
         if (logBoard().isDebugEnabled())
             qCDebug(logBoard).noquote()
-                << QStringLiteral("%1: %2").arg(event.name, visibleBoardBytes(event.bytes));
+                << QStringLiteral("%1: %2").arg(event.name, visibleBytes(event.bytes));
     }
     logPortCondition(event);
     if (!isFault(event.kind))
