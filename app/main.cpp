@@ -3,10 +3,10 @@
 #include <QApplication>
 
 #include "app/command_line.h"
-#include "app/end_on_signal.h"
 #include "app/headless.h"
 #include "app/tfr_main.h"
 #include "app/version.h"
+#include "common/end_on_signal.h"
 #include "settings/settings_location.h"
 #include "ui/tfr_names.h"
 
@@ -29,7 +29,10 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mondrel Connector"));
     QApplication::setApplicationVersion(QStringLiteral(MONDREL_VERSION_TEXT));
-    const EndOnSignal endOnSignal;
+    // A signal ends the connector as closing its window does; every window, so that an open
+    // error box cannot keep a stopping service alive.
+    const EndOnSignal endOnSignal(&QApplication::closeAllWindows,
+                                  EndOnSignal::Requests::AlsoHangUp);
 
     ConnectorEnvironment environment{
         start.settingsPath.isEmpty() ? defaultSettingsPath() : start.settingsPath, {}};

@@ -8,7 +8,7 @@
 #include "board/com_port.h"
 #include "support/qt_printing.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

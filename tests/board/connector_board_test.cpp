@@ -14,7 +14,7 @@
 #include "support/loopback_link.h"
 #include "support/qt_printing.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 #include "ui/choice_box.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "support/qt_printing.h"
 #include "tools/boardview/board_listener.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 // The network port against a device server on loopback (the virtual board's listener, read by
 // the test when it chooses): the same bytes as a serial port, and the same ways of failing and

@@ -6,7 +6,7 @@
 #include "game/reply_extraction.h"
 #include "support/scripted_replies.h"
 #include "support/qt_printing.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

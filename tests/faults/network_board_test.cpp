@@ -11,7 +11,7 @@
 #include "network_board_run.h"
 #include "support/event_waits.h"
 #include "tools/boardview/capture_replay.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 #include "ui/choice_box.h"
 
 // The scoreboard behind a serial device server: the connector writes to "tcp://HOST:PORT"
