@@ -21,6 +21,9 @@
 /// sanitizers and a loaded machine, still far below what a hang would cost.
 constexpr qint64 handlerSlackMs = 3000;
 
+/// The connect button's text while the link is up.
+inline const QString trennen = QStringLiteral("Trennen");
+
 /// The data requests the server has received so far.
 int dataRequests(const FakeStatsServer& server);
 

@@ -20,7 +20,6 @@
 namespace {
 
 const QString verbinden = QStringLiteral("Verbinden");
-const QString trennen = QStringLiteral("Trennen");
 
 // The dead-link limit and how long the outage lasts in all: well beyond it.
 constexpr qint64 detectionLimitMs = 10000;

@@ -79,7 +79,7 @@ void waitUntilTheLinkIsGone(ConnectorRun& run) {
     ASSERT_TRUE(waitUntil([&] { return !run.window->TCP->Connected(); }, 5000));
 }
 
-const LiveGameFault faults[] = {
+const LiveGameFault liveGameFaults[] = {
     {.name = "ServerRefuses",
      .strike =
          [](ConnectorRun& run) {
@@ -248,5 +248,5 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     EXPECT_EQ(recovered, boardAfterRefresh());
 }
 
-INSTANTIATE_TEST_SUITE_P(, LiveGameFaults, ::testing::ValuesIn(faults),
+INSTANTIATE_TEST_SUITE_P(, LiveGameFaults, ::testing::ValuesIn(liveGameFaults),
                          [](const auto& info) { return info.param.name; });

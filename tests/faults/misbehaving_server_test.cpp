@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString trennen = QStringLiteral("Trennen");
 // One exchange waits at most this long in all, however the bytes trickle in.
 constexpr qint64 exchangeBoundMs = 5000;
 

@@ -152,7 +152,7 @@ class NetworkBoardHeals : public NetworkBoardRun,
 
 // What one poll may cost: the exchange with the statistics server (a second when its answer
 // is late), then at most one connect bound or one give-up time for the board.
-const DeviceServerFault faults[] = {
+const DeviceServerFault deviceServerFaults[] = {
     {.name = "ClosesTheConnection",
      .strike = [](NetworkBoardHeals& run) { run.listener.dropConnection(); },
      .clear = [](NetworkBoardHeals&) {}},
@@ -228,5 +228,5 @@ TEST_P(NetworkBoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinIts
         << boardHealthText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, NetworkBoardHeals, ::testing::ValuesIn(faults),
+INSTANTIATE_TEST_SUITE_P(, NetworkBoardHeals, ::testing::ValuesIn(deviceServerFaults),
                          [](const auto& info) { return info.param.name; });

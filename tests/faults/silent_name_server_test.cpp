@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString trennen = QStringLiteral("Trennen");
 const QString unknownToTheHostsFile = QStringLiteral("statistik.halle.test");
 const QString knownToTheHostsFile = QStringLiteral("anzeige.halle.test");
 // Attempts follow each other 2500 ms apart, each ending after the lookup's 250 ms.

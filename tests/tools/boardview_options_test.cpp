@@ -3,24 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "common/program_options.h"
+#include "support/command_words.h"
 
 namespace {
-
-QStringList words(const char* line) {
-    return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-}
 
 } // namespace
 
 TEST(BoardviewOptions, TakesACaptureWithItsSpeedAndMoment) {
     const BoardviewOptions options =
-        parseBoardviewOptions(words("--replay f.capture --speed 4 --at 20:41:00 --text"));
+        parseBoardviewOptions(commandWords("--replay f.capture --speed 4 --at 20:41:00 --text"));
     EXPECT_EQ(options.replayPath, QStringLiteral("f.capture"));
     EXPECT_EQ(options.speed, 4);
     EXPECT_EQ(options.at, QTime(20, 41, 0));
     EXPECT_TRUE(options.text);
-    EXPECT_EQ(parseBoardviewOptions(words("--replay f")).speed, 1) << "recorded pace";
-    EXPECT_FALSE(parseBoardviewOptions(words("--replay f")).at.has_value());
+    EXPECT_EQ(parseBoardviewOptions(commandWords("--replay f")).speed, 1) << "recorded pace";
+    EXPECT_FALSE(parseBoardviewOptions(commandWords("--replay f")).at.has_value());
 }
 
 TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
@@ -29,21 +26,21 @@ TEST(BoardviewOptions, RefusesCaptureOptionsThatDoNotFit) {
           "--replay f --speed 0", "--replay f --device /dev/ttyS0", "--replay f --link x",
           "--replay="}) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(parseBoardviewOptions(words(line)), UsageError);
+        EXPECT_THROW(parseBoardviewOptions(commandWords(line)), UsageError);
     }
 }
 
 TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
     const BoardviewOptions loopback =
-        parseBoardviewOptions(words("--listen 127.0.0.1:4001 --text"));
+        parseBoardviewOptions(commandWords("--listen 127.0.0.1:4001 --text"));
     EXPECT_EQ(loopback.listenHost, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(loopback.listenPort, 4001);
-    EXPECT_EQ(parseBoardviewOptions(words("--listen 127.0.0.1:0")).listenPort, 0) << "a free one";
+    EXPECT_EQ(parseBoardviewOptions(commandWords("--listen 127.0.0.1:0")).listenPort, 0) << "a free one";
     const BoardviewOptions remote =
-        parseBoardviewOptions(words("--listen 0.0.0.0:4001 --allow-remote"));
+        parseBoardviewOptions(commandWords("--listen 0.0.0.0:4001 --allow-remote"));
     EXPECT_EQ(remote.listenHost, QStringLiteral("0.0.0.0"));
     EXPECT_TRUE(remote.allowRemote);
-    EXPECT_TRUE(parseBoardviewOptions(words("")).listenHost.isEmpty()) << "a pseudo-terminal";
+    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty()) << "a pseudo-terminal";
 }
 
 TEST(BoardviewOptions, RefusesListenOptionsThatDoNotFit) {
@@ -53,6 +50,6 @@ TEST(BoardviewOptions, RefusesListenOptionsThatDoNotFit) {
           "--allow-remote", "--listen 127.0.0.1:4001 --device /dev/ttyS0",
           "--listen 127.0.0.1:4001 --link x", "--listen 127.0.0.1:4001 --replay f"}) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(parseBoardviewOptions(words(line)), UsageError);
+        EXPECT_THROW(parseBoardviewOptions(commandWords(line)), UsageError);
     }
 }

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "common/program_options.h"
+#include "support/command_words.h"
 #include "tools/statsim/statsim_options.h"
 
 namespace {
 
-QStringList words(const char* line) {
-    return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-}
-
 TEST(StatsimOptions, ReadsEachModeWithItsSettings) {
     const StatsimOptions game = parseStatsimOptions(
-        words("--listen 127.0.0.1:0 --seed 42 --step-ms=250 --steps-per-quarter 8 --close-after 3 "
+        commandWords("--listen 127.0.0.1:0 --seed 42 --step-ms=250 --steps-per-quarter 8 --close-after 3 "
               "--trickle 5 --trickle-pause-ms 20 --faults-from 2"));
     EXPECT_EQ(game.mode, StatsimMode::Game);
     EXPECT_EQ(game.listenPort, 0);
@@ -24,14 +21,14 @@ TEST(StatsimOptions, ReadsEachModeWithItsSettings) {
     EXPECT_EQ(game.faults.firstFaultyPoll, 2);
 
     const StatsimOptions replay =
-        parseStatsimOptions(words("--replay rec --speed 2.5 --late-ms 1500"));
+        parseStatsimOptions(commandWords("--replay rec --speed 2.5 --late-ms 1500"));
     EXPECT_EQ(replay.mode, StatsimMode::Replay);
     EXPECT_EQ(replay.replayPath, QStringLiteral("rec"));
     EXPECT_DOUBLE_EQ(replay.speed, 2.5);
     EXPECT_EQ(replay.faults.lateMs, 1500);
 
     const StatsimOptions record =
-        parseStatsimOptions(words("--record 127.0.0.1:4000 --out folder"));
+        parseStatsimOptions(commandWords("--record 127.0.0.1:4000 --out folder"));
     EXPECT_EQ(record.mode, StatsimMode::Record);
     EXPECT_EQ(record.upstreamHost, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(record.upstreamPort, 4000);
@@ -41,11 +38,11 @@ TEST(StatsimOptions, ReadsEachModeWithItsSettings) {
 }
 
 TEST(StatsimOptions, OnlyListensBeyondLoopbackWhenAllowed) {
-    EXPECT_THROW(parseStatsimOptions(words("--listen 0.0.0.0:1234")), UsageError);
-    EXPECT_THROW(parseStatsimOptions(words("--listen 192.168.1.5:1234")), UsageError);
-    EXPECT_EQ(parseStatsimOptions(words("--listen 0.0.0.0:1234 --allow-remote")).listenHost,
+    EXPECT_THROW(parseStatsimOptions(commandWords("--listen 0.0.0.0:1234")), UsageError);
+    EXPECT_THROW(parseStatsimOptions(commandWords("--listen 192.168.1.5:1234")), UsageError);
+    EXPECT_EQ(parseStatsimOptions(commandWords("--listen 0.0.0.0:1234 --allow-remote")).listenHost,
               QStringLiteral("0.0.0.0"));
-    EXPECT_EQ(parseStatsimOptions(words("--listen ::1:1234")).listenHost, QStringLiteral("::1"));
+    EXPECT_EQ(parseStatsimOptions(commandWords("--listen ::1:1234")).listenHost, QStringLiteral("::1"));
 }
 
 TEST(StatsimOptions, RefusesBadCommandLinesWithAMessageThatNamesTheProblem) {
@@ -76,7 +73,7 @@ TEST(StatsimOptions, RefusesBadCommandLinesWithAMessageThatNamesTheProblem) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
         try {
-            parseStatsimOptions(words(test.line));
+            parseStatsimOptions(commandWords(test.line));
             ADD_FAILURE() << "accepted";
         } catch (const UsageError& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::fromUtf8(test.mentions)))
