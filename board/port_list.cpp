@@ -1,5 +1,7 @@
 #include "board/port_list.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QSerialPortInfo>
 
@@ -99,15 +101,15 @@ std::optional<int> comPortNumber(const QString& text) {
     return std::nullopt;
 }
 
-QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
+std::optional<PortEntry> choosablePort(const std::vector<PortEntry>& ports, const QString& name) {
+    if (!comPortNumber(name))
+        return std::nullopt;
 #ifdef Q_OS_WIN
     Q_UNUSED(ports);
-    return QStringLiteral("\\\\.\\") + comName(number);
+    return PortEntry{name, QStringLiteral("\\\\.\\") + name};
 #else
-    for (const PortEntry& entry : ports) {
-        if (entry.name == comName(number))
-            return entry.devicePath;
-    }
-    return {};
+    const auto listed = std::find_if(
+        ports.begin(), ports.end(), [&name](const PortEntry& entry) { return entry.name == name; });
+    return listed != ports.end() ? *listed : PortEntry{name, {}};
 #endif
 }
