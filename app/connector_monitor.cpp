@@ -111,7 +111,7 @@ void ConnectorMonitor::closing() {
     info(logUi, QStringLiteral("Fenster wird geschlossen"));
 }
 
-void ConnectorMonitor::Connected(const QString& server) {
+void ConnectorMonitor::connected(const QString& server) {
     server_ = server;
     info(logLink, QStringLiteral("Verbunden mit %1").arg(server));
     boardRewritten(QStringLiteral("neue Verbindung"));

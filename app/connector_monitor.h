@@ -47,7 +47,7 @@ public:
     void closing();
 
     // The server link.
-    void Connected(const QString& server);
+    void connected(const QString& server);
     void connectFailed(const QString& server, const QString& why);
     /// A poll's connection test found no link.
     void linkFoundDown();

@@ -123,7 +123,7 @@ void Tfr_main::connectBranch() {
         };
         TCP->Connect(address);
         if (TCP->Connected()) {
-            monitor_.Connected(serverText());
+            monitor_.connected(serverText());
             Button_Connect->setText(textDisconnect);
             Timer_Data.setEnabled(true);
             return;

@@ -39,6 +39,6 @@ public:
     virtual void dropLink() = 0;
 
     /// The reply limit in bytes.
-    virtual qint64 MaxLineLength() const = 0;
+    virtual qint64 maxLineLength() const = 0;
     virtual void setMaxLineLength(qint64 limit) = 0;
 };

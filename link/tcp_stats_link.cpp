@@ -38,7 +38,7 @@ void TcpStatsLink::dropLink() {
     client_.Disconnect(); // a connection marked closed is shut without the disconnected event
 }
 
-qint64 TcpStatsLink::MaxLineLength() const {
+qint64 TcpStatsLink::maxLineLength() const {
     return client_.MaxLineLength();
 }
 

@@ -13,7 +13,7 @@ public:
     QString ExchangeMessage(const QString& message) override;
     void CloseLink() override;
     void dropLink() override;
-    qint64 MaxLineLength() const override;
+    qint64 maxLineLength() const override;
     void setMaxLineLength(qint64 limit) override;
 
     /// Bytes received and not yet read (for tests and diagnostics).

@@ -28,9 +28,6 @@ namespace {
 
 const QString verbinden = QStringLiteral("Verbinden");
 const QString trennen = QStringLiteral("Trennen");
-// Added to a specified time wherever a test waits for what that time brings: room for a
-// loaded machine and the sanitizers. The waits end as soon as the condition holds.
-constexpr int timeSlackMs = 5000;
 
 LoopbackAnswer frame(const QString& text) {
     return {encodeFrame(text.toUtf8())};
@@ -249,7 +246,7 @@ TEST_F(ControllerTest, AnEmptyOrBlankReplyEndsThePollQuietly) {
     link->setScript(answering(ServerMessages::data, {"  \r\n #"}));
     connectToServer();
     EXPECT_NO_THROW(window->GetData());
-    EXPECT_EQ(link->MaxLineLength(), 99999999) << "the poll raises the reply limit";
+    EXPECT_EQ(link->maxLineLength(), 99999999) << "the poll raises the reply limit";
     EXPECT_EQ(window->snapshot(), TXMLData{});
 }
 
@@ -441,21 +438,22 @@ TEST(ControllerOnTheRealLink, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAu
 TEST_F(ControllerTest, TimersPollRetryAndResumeAfterADroppedLink) {
     connectToServer(true);
     EXPECT_TRUE(
-        processEventsUntil([&] { return link->messages().size() >= 3; }, 2000 + timeSlackMs))
+        processEventsUntil([&] { return link->messages().size() >= 3; }, 2000 + timeOutMarginMs))
         << "two polls after the connect message, within about two seconds";
     EXPECT_EQ(link->messages().last(), ServerMessages::data);
 
     link->dropConnection();
     ASSERT_TRUE(processEventsUntil([&] { return window->Button_Connect->text() == verbinden; },
-                                   1000 + timeSlackMs));
+                                   1000 + timeOutMarginMs));
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeSlackMs));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeOutMarginMs));
     EXPECT_GE(sinceLoss.elapsed(), 2000) << "the retry waits its 2500 ms";
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     const qsizetype before = link->messages().size();
-    EXPECT_TRUE(
-        processEventsUntil([&] { return link->messages().size() > before; }, 1000 + timeSlackMs));
+    EXPECT_TRUE(processEventsUntil([&] { return link->messages().size() > before; },
+                                   1000 + timeOutMarginMs));
     EXPECT_EQ(link->messages().last(), ServerMessages::data);
 }
 
@@ -466,7 +464,8 @@ TEST_F(ControllerTest, AnUnreachableServerIsTriedAgainEvery2500Milliseconds) {
     ASSERT_EQ(link->connections(), 1);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeSlackMs));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return link->connections() == 2; }, 2500 + timeOutMarginMs));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(window->Button_Connect->text(), verbinden);
     EXPECT_FALSE(window->Timer_Data.enabled());

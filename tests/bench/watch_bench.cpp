@@ -20,7 +20,7 @@ void watchPolls(benchmark::State& state, bool capture) {
     monitor.openLog(settings);
     if (capture)
         monitor.startCapture(settings);
-    monitor.Connected(QStringLiteral("127.0.0.1:1234"));
+    monitor.connected(QStringLiteral("127.0.0.1:1234"));
     const PortEvent written{PortEvent::Kind::Written,
                             QStringLiteral("COM1"),
                             QStringLiteral("/dev/ttyUSB0"),

@@ -32,9 +32,6 @@ namespace {
 
 using Kind = PortEvent::Kind;
 
-// Room for a loaded machine and the sanitizers above a bound the port keeps by design.
-constexpr qint64 slackMs = 3000;
-
 /// The give-up write's clock in these tests: time passes only by the waits for room that
 /// found none, each by its whole length. The device still gets every wait for real, so it
 /// settles as it would; what a line costs in give-up time is read off this clock, whatever
@@ -350,7 +347,8 @@ TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAn
     listener.acceptWaiting();
     EXPECT_EQ(listener.connectionsTaken(), 1);
 
-    ASSERT_TRUE(waitUntil([this] { return port.Connect(); }, NetworkPort::retryPauseMs + slackMs));
+    ASSERT_TRUE(
+        waitUntil([this] { return port.Connect(); }, NetworkPort::retryPauseMs + timeOutMarginMs));
     const std::vector<Kind> seen = kinds();
     ASSERT_GE(seen.size(), 5u);
     EXPECT_EQ(seen[0], Kind::Opened);

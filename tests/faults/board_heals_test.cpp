@@ -199,7 +199,7 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
             serveMoment(++moment);
     });
     ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoardLines; },
-                                   1000 + handlerSlackMs));
+                                   1000 + timeOutMarginMs));
 
     unplugBoard();
     runEventsFor(3000);
@@ -207,7 +207,7 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoardLines; },
-                                   2 * 1000 + handlerSlackMs));
+                                   2 * 1000 + timeOutMarginMs));
     const qint64 wholeMs = clock.elapsed();
 
     playing = false; // the board must now equal a fresh one

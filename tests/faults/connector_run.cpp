@@ -25,9 +25,15 @@ ConnectorRun::ConnectorRun() {
 }
 
 ConnectorRun::~ConnectorRun() {
-    if (window)
-        window->close();
+    closeWindow();
     QDir::setCurrent(startDirectory);
+}
+
+void ConnectorRun::closeWindow() {
+    if (!window)
+        return;
+    window->close();
+    window.reset();
 }
 
 QString ConnectorRun::writeSettings(const QByteArray& extra, const QString& path) {
@@ -50,10 +56,10 @@ void ConnectorRun::openWindow(const QString& settingsPath) {
 
 void ConnectorRun::startConnected() {
     openWindow(writeSettings());
-    Connect();
+    connectAsOperator();
 }
 
-void ConnectorRun::Connect() {
+void ConnectorRun::connectAsOperator() {
     window->Edit_Server->setText(QStringLiteral("127.0.0.1"));
     window->Edit_Port->setText(QString::number(server->port()));
     window->CheckBox_AutoConnect->setChecked(true);

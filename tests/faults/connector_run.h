@@ -14,12 +14,9 @@
 #include "app/tfr_main.h"
 #include "board_model.h"
 #include "link/tcp_stats_link.h"
+#include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-
-/// Added to a specified wait wherever a test bounds how long a handler took: room for the
-/// sanitizers and a loaded machine, still far below what a hang would cost.
-constexpr qint64 handlerSlackMs = 3000;
 
 /// The connect button's text while the link is up.
 inline const QString trennen = QStringLiteral("Trennen");
@@ -39,8 +36,11 @@ public:
     QString writeSettings(const QByteArray& extra = {}, const QString& path = {});
     /// Creates the main window with the given settings file.
     void openWindow(const QString& settingsPath);
+    /// Closes the window as the operator does (goodbye, settings written) and destroys it. A
+    /// fixture whose members the window uses (its clock) calls it in its own destructor.
+    void closeWindow();
     /// Connects to the server with auto-connect checked, as the operator would.
-    void Connect();
+    void connectAsOperator();
     /// Opens the window on writeSettings() and connects.
     void startConnected();
 

@@ -49,7 +49,7 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
     bool everShownDown = false;
     const Heartbeat watch([&] { everShownDown = everShownDown || showsDown(); });
     ASSERT_TRUE(
-        processEventsUntil([&] { return dataRequests(*server) >= 2; }, 2 * 2000 + handlerSlackMs));
+        processEventsUntil([&] { return dataRequests(*server) >= 2; }, 2 * 2000 + timeOutMarginMs));
     EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
 
     {
@@ -59,7 +59,7 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
     }
     const int polled = dataRequests(*server);
     EXPECT_TRUE(processEventsUntil([&] { return pollsSince(polled + 1); },
-                                   2 * 2000 + 4000 + handlerSlackMs))
+                                   2 * 2000 + 4000 + timeOutMarginMs))
         << "the polls go on after a short outage";
     EXPECT_FALSE(everShownDown) << "a short outage must not cut the link";
     EXPECT_EQ(server->connectionCount(), 1);
@@ -80,14 +80,15 @@ TEST_F(DeadLink, IsFoundWithinTenSecondsAndPollingResumesSoonAfterTheNetworkRetu
     drop.lift();
     clock.restart();
     ASSERT_TRUE(processEventsUntil([&] { return pollsSince(polledBefore); },
-                                   2500 + 250 + 1000 + handlerSlackMs));
+                                   2500 + 250 + 1000 + timeOutMarginMs));
     const qint64 firstPollMs = clock.elapsed();
     EXPECT_EQ(window->Button_Connect->text(), trennen);
     EXPECT_EQ(server->connectionCount(), connectionsBefore + 1);
 
     serveMoment(3);
     const int polledAgain = dataRequests(*server);
-    ASSERT_TRUE(processEventsUntil([&] { return pollsSince(polledAgain); }, 2000 + handlerSlackMs));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return pollsSince(polledAgain); }, 2000 + timeOutMarginMs));
     const BoardModel healed = shownBoard();
     EXPECT_EQ(healed.size(), 2u * 14u + 2u);
     EXPECT_EQ(healed, boardAfterRefresh());

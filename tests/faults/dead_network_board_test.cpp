@@ -56,7 +56,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
             before += takeBoardBytes();
             return before.count('\r') >= static_cast<qsizetype>(wholeBoardLines);
         },
-        2 * pollMs + handlerSlackMs));
+        2 * pollMs + timeOutMarginMs));
 
     PacketDrop drop(listener.port());
     ASSERT_TRUE(drop.active());
@@ -64,7 +64,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(processEventsUntil([&] { return boardShownFailing(); },
-                                   deadAfterMs + 2 * pollMs + handlerSlackMs))
+                                   deadAfterMs + 2 * pollMs + timeOutMarginMs))
         << window->ComboBox_COM->toolTip().toStdString();
     const qint64 foundLostMs = clock.elapsed();
     EXPECT_GE(listener.connectionsTaken(), 1);
@@ -88,7 +88,7 @@ TEST_F(DeadNetworkBoard, IsFoundLostWithinTenSecondsAndGetsTheWholeBoardOnceTheN
             return listener.connectionsTaken() > taken &&
                    arrived.count('\r') >= static_cast<qsizetype>(wholeBoardLines);
         },
-        2 * pollMs + handlerSlackMs));
+        2 * pollMs + timeOutMarginMs));
     const qint64 backMs = clock.elapsed();
     BoardModel fresh;
     fresh.feed(arrived);

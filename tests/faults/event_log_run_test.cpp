@@ -45,7 +45,10 @@ protected:
     LoggedRun() {
         clock = [this] { return testClock.now; };
     }
-    ~LoggedRun() override { QLoggingCategory::setFilterRules({}); }
+    ~LoggedRun() override {
+        closeWindow();
+        QLoggingCategory::setFilterRules({});
+    }
 
     void pollAt(int tick) {
         serveMoment(tick);
@@ -67,7 +70,7 @@ struct PlainRun : ConnectorRun {
     std::string play(const QByteArray& extraSettings) {
         openWindow(writeSettings(extraSettings));
         serveMoment(1);
-        Connect();
+        connectAsOperator();
         QByteArray bytes;
         for (int tick = 1; tick <= 4; ++tick) {
             serveMoment(tick);
@@ -94,7 +97,7 @@ TEST_F(LoggedRun, AFaultRunLeavesItsEventsInOrderWithTimestampsAndNoReplyContent
     window->Button_ConnectClick();
 
     serveMoment(1);
-    Connect();
+    connectAsOperator();
     // A refresh before the port was ever opened, with no port chosen, reaches the error box.
     window->ComboBox_COM->setItemIndex(-1);
     window->runShowingErrors([this] { window->Button_RefreshClick(); });

@@ -19,6 +19,7 @@ protected:
     HealthWindow() {
         clock = [this] { return testClock.now; };
     }
+    ~HealthWindow() override { closeWindow(); }
 
     // One poll a second, as the timer would run it.
     void pollAt(int tick) {
@@ -73,7 +74,7 @@ TEST_F(HealthWindow, FollowsTheLinkThroughOkStaleDownAndOkAgain) {
         << "the entries keep their device paths";
 
     serveMoment(1);
-    Connect();
+    connectAsOperator();
     expectShown(HealthColour::Green,
                 QStringLiteral("Verbunden mit %1 – noch keine Antwort").arg(serverAddress()), idle);
 
@@ -116,7 +117,7 @@ TEST_F(HealthWindow, FollowsTheLinkThroughOkStaleDownAndOkAgain) {
                     .arg(lostAt, serverAddress()),
                 linesSent());
 
-    Connect();
+    connectAsOperator();
     pollAt(6);
     EXPECT_EQ(badgeShown(*window), HealthColour::Green);
     EXPECT_EQ(tooltipShown(*window->Button_Connect).toStdString(),
@@ -173,7 +174,7 @@ TEST_F(HealthWindow, SaysWhenNoPortIsChosen) {
     openWindow(writeSettings());
     window->ComboBox_COM->setItemIndex(-1);
     serveMoment(1);
-    Connect();
+    connectAsOperator();
     pollAt(1);
     const QString at = testClock.shown();
     expectShown(

@@ -27,9 +27,9 @@ struct LiveGameFault {
     std::function<void(LiveGameFaults&)> clear;
     /// Data ticks while the fault lasts.
     int ticks = 1;
-    /// The longest wait the fault may cost one handler, as specified (a reconnect attempt
-    /// and a read time-out by default); a handler may take handlerSlackMs more. One that ends
-    /// before minHandlerMs shows that the fault did not bite.
+    /// The longest wait the fault may cost one handler (a reconnect attempt and a read
+    /// time-out by default); a handler may take timeOutMarginMs more. One that ends before
+    /// minHandlerMs shows that the fault did not bite.
     qint64 longestWaitMs = 250 + 1000;
     qint64 minHandlerMs = 0;
     /// Whether nothing new reaches the board while the fault lasts.
@@ -232,7 +232,7 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     fault.strike(*this);
     for (int tick = 0; tick < fault.ticks; ++tick) {
         const qint64 ms = tickTimers();
-        EXPECT_LE(ms, fault.longestWaitMs + handlerSlackMs)
+        EXPECT_LE(ms, fault.longestWaitMs + timeOutMarginMs)
             << "tick " << tick << " during the fault";
         EXPECT_GE(ms, fault.minHandlerMs) << "tick " << tick << " during the fault";
     }

@@ -8,18 +8,15 @@
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "support/game_moments.h"
 #include "support/discarding_port.h"
+#include "support/game_moments.h"
+#include "support/sanitizers.h"
 
 namespace {
 
 // A hundred thousand polls; the sanitizers slow each poll tenfold, and a tenth of the game
 // still goes through every pairing of the teams' sizes many times.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int polls = 10000;
-#else
-constexpr int polls = 100000;
-#endif
+constexpr int polls = underAddressSanitizer ? 10000 : 100000;
 
 } // namespace
 

@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "support/game_moments.h"
+#include "connector_run.h"
 #include "heartbeat.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
-#include "connector_run.h"
 #include "support/event_waits.h"
+#include "support/game_moments.h"
+#include "support/sanitizers.h"
 
 // Servers that do not keep to one reply per request: one floods, one drips without end, one
 // trickles a reply in over twelve seconds. The connector must stay bounded in memory and in
@@ -49,21 +50,18 @@ protected:
 
 } // namespace
 
-// Before, the connector took in everything a flooding server sent: 1.6 GB after 12 s. The
-// client's input is bounded exactly; the process's memory is checked too, with room for the
-// allocator, and under AddressSanitizer for the freed memory it keeps in quarantine (256 MB).
+// A server that sends without being asked must not make the connector take in all it sends.
+// The client's input is bounded exactly; the process's memory is checked too, with room for
+// the allocator, and under AddressSanitizer for the freed memory it keeps in quarantine
+// (256 MB).
 TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoing) {
     constexpr int floodMs = 30000;
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr long boundKb = 384 * 1024;
-#else
-    constexpr long boundKb = 16 * 1024;
-#endif
+    constexpr long boundKb = underAddressSanitizer ? 384 * 1024 : 16 * 1024;
     serveMoment(1);
     server->setFlood(textFrame(gameMoment(1)));
     startConnected();
     ASSERT_TRUE(
-        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
+        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + timeOutMarginMs));
     const long startKb = residentKb();
     ASSERT_GT(startKb, 0);
     long peakKb = startKb;
@@ -88,8 +86,8 @@ TEST_F(MisbehavingServer, AFloodOfUnaskedRepliesKeepsMemoryBoundedAndThePollsGoi
     RecordProperty("flood_growth_kb", static_cast<int>(peakKb - startKb));
 }
 
-// Before, a byte every 800 ms kept each read's 1000 ms wait alive for ever: the window never
-// answered again, and could not even be closed.
+// A byte every 800 ms would keep each read's 1000 ms wait alive for ever; one exchange is
+// bounded as a whole, so the window answers and can be closed.
 TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtMost) {
     serveMoment(1);
     startConnected();
@@ -98,14 +96,14 @@ TEST_F(MisbehavingServer, AServerThatDripsWithoutEndHoldsTheWindowOneExchangeAtM
     runEventsFor(12000);
     const qint64 longestPauseMs = heartbeat.longestPauseMs();
     EXPECT_GE(longestPauseMs, exchangeBoundMs - 500) << "the drip did not bite";
-    EXPECT_LE(longestPauseMs, exchangeBoundMs + handlerSlackMs);
+    EXPECT_LE(longestPauseMs, exchangeBoundMs + timeOutMarginMs);
     EXPECT_EQ(window->Button_Connect->text(), trennen);
 
     QElapsedTimer clock;
     clock.start();
     window->close(); // the goodbye meets the drip too
     const qint64 closeMs = clock.elapsed();
-    EXPECT_LE(closeMs, exchangeBoundMs + handlerSlackMs);
+    EXPECT_LE(closeMs, exchangeBoundMs + timeOutMarginMs);
     std::cout << "measured: longest pause " << longestPauseMs << " ms, close " << closeMs
               << " ms\n";
 }
@@ -133,7 +131,7 @@ TEST_F(MisbehavingServer, AReplyThatTricklesInOverTwelveSecondsLandsWholeOnALate
     for (int tick = 0; tick < 2; ++tick) {
         const qint64 ms = tickTimers();
         EXPECT_GE(ms, exchangeBoundMs - 500) << "tick " << tick;
-        EXPECT_LE(ms, exchangeBoundMs + handlerSlackMs) << "tick " << tick;
+        EXPECT_LE(ms, exchangeBoundMs + timeOutMarginMs) << "tick " << tick;
         EXPECT_EQ(shownBoard(), before) << "tick " << tick << ": nothing whole has come yet";
     }
     EXPECT_LE(tickTimers(), exchangeBoundMs + timeOutMarginMs);

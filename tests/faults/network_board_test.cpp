@@ -54,7 +54,7 @@ protected:
 TEST_F(NetworkBoard, ReceivesTheSameBytesAsASerialBoardAndIsChosenSavedAndRestoredLikeOne) {
     playersPerTeam = 14;
     openWindow(writeBothPorts(0));
-    Connect();
+    connectAsOperator();
     const QByteArray serialBytes = playGame([this] { return board->readUntilQuiet(50, 5000); });
     window->close();
     window.reset();
@@ -64,7 +64,7 @@ TEST_F(NetworkBoard, ReceivesTheSameBytesAsASerialBoardAndIsChosenSavedAndRestor
     ASSERT_EQ(window->ComboBox_COM->count(), 2);
     EXPECT_EQ(window->ComboBox_COM->currentText(), QStringLiteral("COM2"));
     EXPECT_EQ(window->ComboBox_COM->itemData(1, Qt::ToolTipRole).toString(), listener.url());
-    Connect();
+    connectAsOperator();
     const QByteArray networkBytes = playGame([this] { return takeBoardBytes(); });
     EXPECT_EQ(visibleBytes(networkBytes), visibleBytes(serialBytes));
     EXPECT_TRUE(board->readUntilQuiet(50, 200).isEmpty()) << "nothing went to the serial board";
@@ -93,7 +93,7 @@ TEST_F(NetworkBoard, LeavesMalformedAddressesOutAndLogsAndCapturesTheNetworkBoar
     openWindow(settings.fileName());
     ASSERT_EQ(window->ComboBox_COM->count(), 1);
     EXPECT_EQ(window->ComboBox_COM->itemText(0), QStringLiteral("COM2"));
-    Connect();
+    connectAsOperator();
     tickTimers();
     QByteArray received = takeBoardBytes();
     listener.dropConnection();

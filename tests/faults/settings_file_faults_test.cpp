@@ -92,7 +92,7 @@ TEST_P(SettingsFileFaults, TheConnectorStartsPollsAndClosesAndTheNextStartReadsW
     clock.start();
     openWindow(settingsPath);
     const qint64 startMs = clock.elapsed();
-    Connect();
+    connectAsOperator();
     serveMoment(1);
     tickTimers();
     const BoardModel firstPoll = shownBoard();

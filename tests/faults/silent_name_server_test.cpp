@@ -17,9 +17,10 @@
 #include "support/event_waits.h"
 #include "support/own_network.h"
 
-// A venue network whose name server does not answer: each lookup of a name waits about 10 s
-// in the resolver. Played in network and mount namespaces of the test's own, whose resolver
-// file names a loopback address where a socket takes the queries and never answers.
+// A venue network whose name server does not answer: each lookup of a name waits 30 s in the
+// resolver, well beyond what a handler may take with the suite's margin. Played in network and
+// mount namespaces of the test's own, whose resolver file names a loopback address where a socket
+// takes the queries and never answers.
 
 namespace {
 
@@ -70,7 +71,8 @@ protected:
 TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownNameConnects) {
     if (ranOutside())
         return;
-    replace(QStringLiteral("/etc/resolv.conf"), "nameserver 127.0.0.53\n");
+    replace(QStringLiteral("/etc/resolv.conf"),
+            "nameserver 127.0.0.53\noptions timeout:30 attempts:1\n");
     replace(QStringLiteral("/etc/hosts"),
             "127.0.0.1 localhost\n127.0.0.1 " + knownToTheHostsFile.toUtf8() + "\n");
     const SilentNameServer nameServer;
@@ -85,7 +87,7 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
     openWindow(settings); // with auto-connect: the first attempt runs in the create handler
     window->show();
     const qint64 shownMs = clock.elapsed();
-    EXPECT_LT(shownMs, 250 + handlerSlackMs) << "the start waited in the resolver";
+    EXPECT_LT(shownMs, 250 + timeOutMarginMs) << "the start waited in the resolver";
 
     int retries = 0;
     const auto attempt = window->Timer_Connect.onTimer;
@@ -94,17 +96,17 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
         attempt();
     };
     Heartbeat heartbeat;
-    ASSERT_TRUE(processEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + handlerSlackMs))
+    ASSERT_TRUE(processEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + timeOutMarginMs))
         << "the attempts go on";
     const qint64 longestPauseMs = heartbeat.longestPauseMs();
-    EXPECT_LT(longestPauseMs, 250 + handlerSlackMs) << "the window stopped answering";
+    EXPECT_LT(longestPauseMs, 250 + timeOutMarginMs) << "the window stopped answering";
     EXPECT_NE(window->Button_Connect->text(), trennen);
 
     window->Edit_Server->setText(knownToTheHostsFile);
     ASSERT_TRUE(processEventsUntil([&] { return window->Button_Connect->text() == trennen; },
-                                   attemptMs + handlerSlackMs));
+                                   attemptMs + timeOutMarginMs));
     ASSERT_TRUE(
-        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + handlerSlackMs));
+        processEventsUntil([&] { return dataRequests(*server) >= 1; }, 1000 + timeOutMarginMs));
     EXPECT_EQ(shownBoard().size(), 2u * 14u + 2u);
 
     std::cout << "measured: window shown " << shownMs << " ms after start; longest pause "

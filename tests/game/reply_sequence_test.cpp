@@ -11,8 +11,8 @@
 namespace {
 
 struct PollMarks {
-    bool ScoreChanged;
-    bool TeamFoulsChanged;
+    bool scoreChanged;
+    bool teamFoulsChanged;
 };
 
 struct SequenceCase {
@@ -138,8 +138,8 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
             ASSERT_TRUE(outcome.proceed) << "poll " << poll;
         }
         EXPECT_EQ(data, c.expected);
-        EXPECT_EQ(outcome.ScoreChanged, c.lastPoll.ScoreChanged);
-        EXPECT_EQ(outcome.TeamFoulsChanged, c.lastPoll.TeamFoulsChanged);
+        EXPECT_EQ(outcome.ScoreChanged, c.lastPoll.scoreChanged);
+        EXPECT_EQ(outcome.TeamFoulsChanged, c.lastPoll.teamFoulsChanged);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <functional>
 
-/// Added to a specified time-out wherever a test checks that a call or handler kept it: wide
-/// enough for a busy machine and the sanitizers, so what it catches is a hang, not slowness.
+/// The suite's one margin: added to a time-out wherever a test checks that a call or handler
+/// kept it, or waits for what the time-out brings. Wide enough for a busy two-core machine and
+/// the sanitizers, so what a check catches is a hang, not slowness; a fault a test must catch
+/// is made to last longer than this.
 constexpr long long timeOutMarginMs = 10000;
 
 /// Runs the event loop until the condition holds or the time is up; returns the condition.

@@ -33,7 +33,7 @@ public:
     QString ExchangeMessage(const QString& message) override;
     void CloseLink() override;
     void dropLink() override;
-    qint64 MaxLineLength() const override { return input_.limit(); }
+    qint64 maxLineLength() const override { return input_.limit(); }
     void setMaxLineLength(qint64 limit) override { input_.setLimit(limit); }
 
     /// Replaces the script; without one the server answers "<connected/>" and

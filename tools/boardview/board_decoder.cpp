@@ -5,13 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "records/windows1252.h"
 #include "records/visible_bytes.h"
+#include "records/windows1252.h"
+#include "tools/boardview/board_bytes.h"
 
 namespace {
 
-constexpr char esc = '\x1B';
-constexpr char cr = '\r';
 constexpr qsizetype commandLength = 4;
 constexpr qsizetype nameLength = 13;
 constexpr qsizetype rowLength = 2;

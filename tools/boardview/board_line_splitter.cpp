@@ -1,11 +1,6 @@
 #include "tools/boardview/board_line_splitter.h"
 
-namespace {
-
-constexpr char esc = '\x1B';
-constexpr char cr = '\r';
-
-} // namespace
+#include "tools/boardview/board_bytes.h"
 
 std::vector<QByteArray> BoardLineSplitter::feed(QByteArrayView bytes) {
     std::vector<QByteArray> pieces;

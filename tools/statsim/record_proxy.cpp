@@ -24,6 +24,10 @@ RecordProxy::RecordProxy(QString upstreamHost, quint16 upstreamPort, RecordingWr
     connect(server_, &QTcpServer::newConnection, this, &RecordProxy::accept);
 }
 
+RecordProxy::~RecordProxy() {
+    delete server_; // the relays' sockets are its children
+}
+
 void RecordProxy::listen(const QHostAddress& address, quint16 port) {
     if (!server_->listen(address, port))
         throw ListenError(QStringLiteral("Kann nicht auf %1:%2 lauschen: %3")

@@ -18,6 +18,8 @@ class RecordProxy : public QObject {
 public:
     RecordProxy(QString upstreamHost, quint16 upstreamPort, RecordingWriter& recording,
                 ServerLog log, QObject* parent = nullptr);
+    /// Ends the open relays first: their handlers use this object's members.
+    ~RecordProxy() override;
 
     /// Starts listening. Throws ListenError.
     void listen(const QHostAddress& address, quint16 port);
