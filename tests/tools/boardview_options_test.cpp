@@ -5,9 +5,7 @@
 #include "common/program_options.h"
 #include "support/command_words.h"
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TEST(BoardviewOptions, TakesACaptureWithItsSpeedAndMoment) {
     const BoardviewOptions options =
@@ -35,12 +33,14 @@ TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
         parseBoardviewOptions(commandWords("--listen 127.0.0.1:4001 --text"));
     EXPECT_EQ(loopback.listenHost, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(loopback.listenPort, 4001);
-    EXPECT_EQ(parseBoardviewOptions(commandWords("--listen 127.0.0.1:0")).listenPort, 0) << "a free one";
+    EXPECT_EQ(parseBoardviewOptions(commandWords("--listen 127.0.0.1:0")).listenPort, 0)
+        << "a free one";
     const BoardviewOptions remote =
         parseBoardviewOptions(commandWords("--listen 0.0.0.0:4001 --allow-remote"));
     EXPECT_EQ(remote.listenHost, QStringLiteral("0.0.0.0"));
     EXPECT_TRUE(remote.allowRemote);
-    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty()) << "a pseudo-terminal";
+    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty())
+        << "a pseudo-terminal";
 }
 
 TEST(BoardviewOptions, RefusesListenOptionsThatDoNotFit) {

@@ -7,9 +7,9 @@
 namespace {
 
 TEST(StatsimOptions, ReadsEachModeWithItsSettings) {
-    const StatsimOptions game = parseStatsimOptions(
-        commandWords("--listen 127.0.0.1:0 --seed 42 --step-ms=250 --steps-per-quarter 8 --close-after 3 "
-              "--trickle 5 --trickle-pause-ms 20 --faults-from 2"));
+    const StatsimOptions game = parseStatsimOptions(commandWords(
+        "--listen 127.0.0.1:0 --seed 42 --step-ms=250 --steps-per-quarter 8 --close-after 3 "
+        "--trickle 5 --trickle-pause-ms 20 --faults-from 2"));
     EXPECT_EQ(game.mode, StatsimMode::Game);
     EXPECT_EQ(game.listenPort, 0);
     EXPECT_EQ(game.seed, 42u);
@@ -42,7 +42,8 @@ TEST(StatsimOptions, OnlyListensBeyondLoopbackWhenAllowed) {
     EXPECT_THROW(parseStatsimOptions(commandWords("--listen 192.168.1.5:1234")), UsageError);
     EXPECT_EQ(parseStatsimOptions(commandWords("--listen 0.0.0.0:1234 --allow-remote")).listenHost,
               QStringLiteral("0.0.0.0"));
-    EXPECT_EQ(parseStatsimOptions(commandWords("--listen ::1:1234")).listenHost, QStringLiteral("::1"));
+    EXPECT_EQ(parseStatsimOptions(commandWords("--listen ::1:1234")).listenHost,
+              QStringLiteral("::1"));
 }
 
 TEST(StatsimOptions, RefusesBadCommandLinesWithAMessageThatNamesTheProblem) {
