@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/version.h"
+#include "common/program_options.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -11,20 +12,11 @@
 #include <shellapi.h>
 #endif
 
-CommandLineError::CommandLineError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 namespace {
 
+const QString helpOption = QStringLiteral("help");
+const QString versionOption = QStringLiteral("version");
 const QString settingsOption = QStringLiteral("settings");
-
-bool takesValue(const QString& name) {
-    return name == settingsOption;
-}
-
-bool isKnown(const QString& name) {
-    return name == QStringLiteral("help") || name == QStringLiteral("version") || takesValue(name);
-}
 
 } // namespace
 
@@ -46,41 +38,19 @@ QStringList programArguments(int argc, char* argv[]) {
 }
 
 ConnectorCommandLine readCommandLine(const QStringList& arguments) {
+    const GivenOptions given =
+        readOptions(arguments,
+                    {{helpOption},
+                     {versionOption},
+                     {settingsOption, true, QStringLiteral("den Pfad der Einstellungsdatei")}},
+                    OptionReading::Strict);
     ConnectorCommandLine commandLine;
-    QStringList given;
-    for (qsizetype at = 0; at < arguments.size(); ++at) {
-        const QString& word = arguments[at];
-        if (!word.startsWith(u"--") || word.size() == 2)
-            throw CommandLineError(QStringLiteral("Unerwartetes Argument \"%1\"").arg(word));
-        const qsizetype equals = word.indexOf(u'=');
-        const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
-        if (!isKnown(name))
-            throw CommandLineError(QStringLiteral("Unbekannte Option \"--%1\"").arg(name));
-        if (given.contains(name))
-            throw CommandLineError(
-                QStringLiteral("Option \"--%1\" ist doppelt angegeben").arg(name));
-        given.append(name);
-        if (!takesValue(name)) {
-            if (equals >= 0)
-                throw CommandLineError(
-                    QStringLiteral("Option \"--%1\" nimmt keinen Wert").arg(name));
-            continue;
-        }
-        QString value;
-        if (equals >= 0)
-            value = word.mid(equals + 1);
-        else if (at + 1 < arguments.size() && !arguments[at + 1].startsWith(u"--"))
-            value = arguments[++at];
-        if (value.isEmpty())
-            throw CommandLineError(
-                QStringLiteral("Option \"--%1\" braucht einen Wert: den Pfad der Einstellungsdatei")
-                    .arg(name));
-        commandLine.settingsPath = value;
-    }
+    if (const auto settings = given.find(settingsOption); settings != given.end())
+        commandLine.settingsPath = settings->second;
     // Help wins over version, and both over running.
-    if (given.contains(QStringLiteral("help")))
+    if (given.count(helpOption))
         commandLine.action = ConnectorCommandLine::Action::Help;
-    else if (given.contains(QStringLiteral("version")))
+    else if (given.count(versionOption))
         commandLine.action = ConnectorCommandLine::Action::Version;
     return commandLine;
 }
@@ -88,7 +58,7 @@ ConnectorCommandLine readCommandLine(const QStringList& arguments) {
 QString checkedSettingsPath(const QString& path) {
     const QFileInfo file(path);
     if (file.isDir())
-        throw CommandLineError(
+        throw UsageError(
             QStringLiteral("\"--settings %1\": das ist ein Ordner; erwartet wird eine Datei, "
                            "etwa %2")
                 .arg(path, QDir(file.absoluteFilePath()).filePath(QStringLiteral("Lisquor.ini"))));
@@ -162,7 +132,7 @@ StartRequest answerCommandLine(const QStringList& arguments) {
                 request.settingsPath = checkedSettingsPath(commandLine.settingsPath);
             break;
         }
-    } catch (const CommandLineError& error) {
+    } catch (const UsageError& error) {
         request.errorOutput =
             QStringLiteral("mondrel-connector: %1\n\"--help\" zeigt alle Optionen.\n")
                 .arg(QString::fromUtf8(error.what()));

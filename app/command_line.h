@@ -1,16 +1,9 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 
 #include <QString>
 #include <QStringList>
-
-/// A command line the connector cannot work with; the message says what is wrong, in German.
-class CommandLineError : public std::runtime_error {
-public:
-    explicit CommandLineError(const QString& message);
-};
 
 /// What the command line asks for.
 struct ConnectorCommandLine {
@@ -26,12 +19,12 @@ struct ConnectorCommandLine {
 QStringList programArguments(int argc, char* argv[]);
 
 /// Reads the words after the program name: "--help", "--version", "--settings PATH" (or
-/// "--settings=PATH"). Throws CommandLineError for anything else, a missing or empty value,
-/// or an option given twice.
+/// "--settings=PATH"), strictly. Throws UsageError for anything else, a missing or empty
+/// value, or an option given twice.
 ConnectorCommandLine readCommandLine(const QStringList& arguments);
 
-/// The settings path as the program uses it: absolute. Throws CommandLineError when it
-/// names a folder.
+/// The settings path as the program uses it: absolute. Throws UsageError when it names a
+/// folder.
 QString checkedSettingsPath(const QString& path);
 
 /// "Mondrel Connector 1.1.0.34".

@@ -2,12 +2,11 @@
 
 #include <utility>
 
-#include "game/reply_diagnosis.h"
 #include "health/health_text.h"
 #include "records/board_capture.h"
 #include "records/event_log.h"
 #include "records/log_categories.h"
-#include "records/visible_line.h"
+#include "records/visible_bytes.h"
 
 namespace {
 
@@ -152,12 +151,9 @@ void ConnectorMonitor::replyEmpty() {
     replyJudged(false, QStringLiteral("keine Antwort"));
 }
 
-void ConnectorMonitor::replyRejected(const QString& reply) {
-    QString why = whyReplyUnusable(reply);
-    if (why.isEmpty()) // the document is fine: keeping it is what failed
-        why = QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
+void ConnectorMonitor::replyRejected(const ReplyProblem& problem, const QString& reply) {
     qCDebug(logLink).noquote() << QStringLiteral("Antwort: %1").arg(reply.left(replyShownAtDebug));
-    replyJudged(false, why);
+    replyJudged(false, whyReplyUnusable(problem));
 }
 
 void ConnectorMonitor::replyUsable() {
@@ -237,7 +233,7 @@ void ConnectorMonitor::portEventHappened(const PortEvent& event) {
             capture_->record(clock_(), event.bytes);
         if (logBoard().isDebugEnabled())
             qCDebug(logBoard).noquote()
-                << QStringLiteral("%1: %2").arg(event.name, visibleBoardBytes(event.bytes));
+                << QStringLiteral("%1: %2").arg(event.name, visibleBytes(event.bytes));
     }
     logPortCondition(event);
     if (!isFault(event.kind))

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "board/port_event.h"
+#include "game/reply_diagnosis.h"
 #include "health/health_model.h"
 #include "health/poll_summary.h"
 
@@ -55,8 +56,8 @@ public:
     /// The goodbye at close; why is empty when it went through.
     void goodbyeAtClose(const QString& why);
     void replyEmpty();
-    /// A reply that extraction did not use; the reason is worked out from the text.
-    void replyRejected(const QString& reply);
+    /// A reply that did not reach the board, and why; the reply shows at the debug level only.
+    void replyRejected(const ReplyProblem& problem, const QString& reply);
     void replyUsable();
     /// An error left the poll: a link or value error before the board stage, or the board
     /// stage's own.

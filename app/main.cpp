@@ -2,10 +2,10 @@
 
 #include "app/command_line.h"
 #include "app/console_text.h"
-#include "app/end_on_signal.h"
 #include "app/headless.h"
 #include "app/tfr_main.h"
 #include "app/version.h"
+#include "common/end_on_signal.h"
 #include "settings/settings_location.h"
 #include "ui/tfr_names.h"
 
@@ -28,10 +28,14 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Mondrel Connector"));
     QApplication::setApplicationVersion(QStringLiteral(MONDREL_VERSION_TEXT));
-    const EndOnSignal endOnSignal;
+    // A signal ends the connector as closing its window does; every window, so that an open
+    // error box cannot keep a stopping service alive.
+    const EndOnSignal endOnSignal(&QApplication::closeAllWindows,
+                                  EndOnSignal::Requests::AlsoHangUp);
 #ifdef Q_OS_WIN
-    // taskkill, logoff and shutdown end the connector as closing its window does.
-    const EndRequestWindow endRequests([] { QApplication::closeAllWindows(); });
+    // taskkill, logoff and shutdown reach a window program as window messages; they end the
+    // connector as closing its window does.
+    const EndRequestWindow endRequests(&QApplication::closeAllWindows);
 #endif
 
     ConnectorEnvironment environment{

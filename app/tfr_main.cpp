@@ -217,12 +217,12 @@ void Tfr_main::GetData() try {
         ClearData();
     }
     if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply)) {
-        monitor_.replyRejected(reply);
+        monitor_.replyRejected({ReplyProblem::Kind::NotSaved, {}}, reply);
         return;
     }
     const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed) {
-        monitor_.replyRejected(reply);
+        monitor_.replyRejected(outcome.problem, reply);
         return;
     }
     monitor_.replyUsable();

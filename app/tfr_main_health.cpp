@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "board/port_list.h"
 #include "settings/ini_file.h"
 #include "settings/support_settings.h"
 #include "ui/choice_box.h"
@@ -50,8 +51,7 @@ QString Tfr_main::serverText() const {
 
 QString Tfr_main::portListText() const {
     QStringList ports;
-    for (int i = 0; i < ComboBox_COM->count(); ++i)
-        ports << ComboBox_COM->itemText(i) + u'=' +
-                     ComboBox_COM->itemData(i, Qt::ToolTipRole).toString();
+    for (const PortEntry& port : boardPort_.presentPorts())
+        ports << port.name + u'=' + port.devicePath;
     return ports.join(QStringLiteral(", "));
 }

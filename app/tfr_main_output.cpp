@@ -15,13 +15,14 @@ void Tfr_main::fillComPortList(const IniFile& settings) {
     const std::optional<QStringList> configured = readPortSettings(settings);
     for (const RejectedPort& rejected : rejectedNetworkPorts(configured))
         monitor_.portRejected(rejected.name, rejected.value, rejected.problem);
-    const std::vector<PortEntry> ports =
-        environment_.listPorts ? environment_.listPorts(configured) : listPresentPorts(configured);
-    boardPort_.setPresentPorts(ports);
+    boardPort_.setPresentPorts(environment_.listPorts ? environment_.listPorts(configured)
+                                                      : listPresentPorts(configured));
+    const std::vector<PortEntry>& ports = boardPort_.presentPorts();
     QStringList names;
     for (const PortEntry& port : ports)
         names.append(port.name);
     ComboBox_COM->setItemsFromText(names.join(QLatin1Char('\n')));
+    // Shown to the operator only; the program takes the device from the list.
     for (int i = 0; i < ComboBox_COM->count(); ++i)
         ComboBox_COM->setItemData(i, ports[static_cast<std::size_t>(i)].devicePath,
                                   Qt::ToolTipRole);
@@ -38,8 +39,7 @@ void Tfr_main::SelectComPort() {
         monitor_.noPortChosen();
         throw;
     }
-    if (const std::optional<int> number = comPortNumber(selected))
-        boardPort_.selectPortNumber(*number);
+    boardPort_.choosePort(selected);
 }
 
 void Tfr_main::writeBoard(const ReplyOutcome& outcome) {

@@ -1,5 +1,8 @@
 #include "board/chosen_port.h"
 
+#include <optional>
+#include <utility>
+
 #include "board/com_port.h"
 #include "board/network_address.h"
 #include "board/network_port.h"
@@ -7,19 +10,22 @@
 ChosenPort::ChosenPort(ComPort& serial, NetworkPort& network)
     : serial_(serial), network_(network), active_(&serial) {}
 
-void ChosenPort::setPresentPorts(const std::vector<PortEntry>& ports) {
-    ports_ = ports;
-    serial_.setPresentPorts(ports);
-    network_.setPresentPorts(ports);
+void ChosenPort::setPresentPorts(std::vector<PortEntry> ports) {
+    ports_ = std::move(ports);
+    choosePort(active_->portName());
 }
 
-void ChosenPort::selectPortNumber(int number) {
+void ChosenPort::choosePort(const QString& name) {
     if (active_->Connected())
         return;
-    serial_.selectPortNumber(number);
-    network_.selectPortNumber(number);
-    const bool network = isNetworkPortValue(devicePathOfPortNumber(ports_, number));
-    active_ = network ? static_cast<ScoreboardPort*>(&network_) : &serial_;
+    if (const std::optional<PortEntry> entry = choosablePort(ports_, name))
+        handOver(*entry);
+}
+
+void ChosenPort::handOver(const PortEntry& entry) {
+    active_ = isNetworkPortValue(entry.devicePath) ? static_cast<DevicePort*>(&network_)
+                                                   : static_cast<DevicePort*>(&serial_);
+    active_->choose(entry);
 }
 
 bool ChosenPort::Connected() const {

@@ -2,20 +2,12 @@
 
 #include <utility>
 
-#include <QFile>
-
 #ifndef Q_OS_WIN
 #include <poll.h>
 #include <unistd.h>
 #endif
 
-namespace {
-
-constexpr int sendGiveUpMs = 500;
-
-} // namespace
-
-ComPort::ComPort(QObject* parent) : QObject(parent) {
+ComPort::ComPort(GiveUpClock clock, QObject* parent) : DevicePort(std::move(clock), parent) {
     port_.setBaudRate(QSerialPort::Baud9600);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
@@ -29,30 +21,7 @@ ComPort::ComPort(QObject* parent) : QObject(parent) {
 
 ComPort::~ComPort() = default;
 
-void ComPort::setPresentPorts(std::vector<PortEntry> ports) {
-    presentPorts_ = std::move(ports);
-}
-
-void ComPort::selectPortNumber(int number) {
-    if (!Connected())
-        portNumber_ = number;
-}
-
-QString ComPort::devicePath() const {
-    return devicePathOfPortNumber(presentPorts_, portNumber_);
-}
-
-bool ComPort::Connected() const {
-    return port_.isOpen() && !deviceGone_ && !hungUp();
-}
-
-bool ComPort::Connect() {
-    if (Connected())
-        return true;
-    if (port_.isOpen()) { // lost: hung up, or its queued close has not run yet
-        markLost();
-        closeLostDevice();
-    }
+bool ComPort::openDevice() {
     port_.setPortName(devicePath());
     if (!port_.open(QIODevice::ReadWrite)) {
         reportOpenFailure();
@@ -63,45 +32,21 @@ bool ComPort::Connect() {
     port_.setDataTerminalReady(true);
     if (!port_.clear(QSerialPort::AllDirections)) {
         reportOpenFailure();
-        port_.close();
-        deviceGone_ = false;
+        closeDevice();
         return false;
     }
     port_.clearError();
     lastOpenFailure_ = {};
-    stalled_ = false;
-    const bool back = std::exchange(lostDevice_, false);
-    report(back ? PortEvent::Kind::Reopened : PortEvent::Kind::Opened);
     return true;
 }
 
-bool ComPort::SendString(const QByteArray& bytes) {
-    if (!Connected())
-        return false;
-    const SendResult result = writeWithGiveUp(bytes);
-    if (bytesWritten_ > 0)
-        report(PortEvent::Kind::Written, bytes.left(bytesWritten_));
-    if (result == SendResult::GaveUp)
-        report(PortEvent::Kind::GaveUp);
-    if (result == SendResult::DeviceGone) {
-        closeLostDevice();
-        markLost();
-    }
-    stalled_ = result == SendResult::GaveUp;
-    return result == SendResult::Done;
+void ComPort::closeDevice() {
+    port_.close();
+    deviceGone_ = false;
 }
 
-void ComPort::setWatcher(PortWatcher watcher) {
-    watcher_ = std::move(watcher);
-}
-
-QString ComPort::portName() const {
-    return QStringLiteral("COM") + QString::number(portNumber_);
-}
-
-void ComPort::report(PortEvent::Kind kind, const QByteArray& bytes, const QString& detail) const {
-    if (watcher_)
-        watcher_(PortEvent{kind, portName(), devicePath(), bytes, detail});
+bool ComPort::holdsDevice() const {
+    return port_.isOpen();
 }
 
 void ComPort::reportOpenFailure() {
@@ -123,11 +68,6 @@ void ComPort::reportOpenFailure() {
     }
 }
 
-void ComPort::markLost() {
-    if (!std::exchange(lostDevice_, true))
-        report(PortEvent::Kind::Lost);
-}
-
 void ComPort::onError(QSerialPort::SerialPortError error) {
     // A device that hangs up makes reads return nothing; Qt reports that as a resource error
     // or as a read error depending on a stale errno, and repeats it at every turn of the
@@ -141,56 +81,48 @@ void ComPort::onError(QSerialPort::SerialPortError error) {
         this,
         [this] {
             if (deviceGone_)
-                closeLostDevice();
+                closeDevice();
         },
         Qt::QueuedConnection);
-}
-
-void ComPort::closeLostDevice() {
-    port_.close();
-    deviceGone_ = false;
 }
 
 #ifdef Q_OS_WIN
 
 bool ComPort::hungUp() const {
-    return false; // Windows reports a vanished device through the port's errors
+    return deviceGone_; // Windows reports a vanished device through the port's errors
 }
 
-SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
+// Through Qt's queue: a line that gives up is dropped from it together with the driver's.
+SendOutcome ComPort::writeLine(const QByteArray& bytes, bool stalled) {
+    Q_UNUSED(stalled); // a line that gave up left nothing queued behind it
     port_.clearError();
     port_.write(bytes);
     while (port_.bytesToWrite() > 0) {
         if (port_.waitForBytesWritten(sendGiveUpMs))
             continue; // progress restarts the give-up time
-        bytesWritten_ = bytes.size() - port_.bytesToWrite();
+        const qsizetype written = bytes.size() - port_.bytesToWrite();
         if (port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
-            return SendResult::DeviceGone;
+            return {SendResult::DeviceGone, written};
         port_.clear(QSerialPort::Output);
-        return SendResult::GaveUp;
+        return {SendResult::GaveUp, written};
     }
-    bytesWritten_ = bytes.size();
-    return SendResult::Done;
+    return {SendResult::Done, bytes.size()};
 }
 
 #else
 
-// Asked directly, so that a device that vanished while nothing was sent is noticed at the
-// next poll whether or not the event loop has delivered Qt's error since.
 bool ComPort::hungUp() const {
-    if (!port_.isOpen())
-        return false;
+    if (deviceGone_)
+        return true;
     pollfd device{static_cast<int>(port_.handle()), 0, 0};
     return ::poll(&device, 1, 0) > 0 && (device.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
-SendResult ComPort::writeWithGiveUp(const QByteArray& bytes) {
-    const SendOutcome outcome =
-        ::writeWithGiveUp(static_cast<int>(port_.handle()), bytes, stalled_, sendGiveUpMs, ::write);
-    bytesWritten_ = outcome.written;
-    return outcome.result;
+SendOutcome ComPort::writeLine(const QByteArray& bytes, bool stalled) {
+    return writeWithGiveUp(static_cast<int>(port_.handle()), bytes, stalled, sendGiveUpMs, ::write,
+                           giveUpClock());
 }
 
 #endif

@@ -42,10 +42,6 @@ std::vector<PortEntry> portsFromSettings(const QStringList& devicePaths) {
     return ports;
 }
 
-#endif
-
-#ifndef Q_OS_WIN
-
 std::vector<PortEntry> portsFromSystem() {
     std::vector<PortEntry> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
@@ -128,15 +124,17 @@ std::optional<int> comPortNumber(const QString& text) {
     return std::nullopt;
 }
 
-QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
-    for (const PortEntry& entry : ports) {
-        if (entry.name == comName(number))
-            return entry.devicePath;
-    }
+std::optional<PortEntry> choosablePort(const std::vector<PortEntry>& ports, const QString& name) {
+    if (!comPortNumber(name))
+        return std::nullopt;
+    const auto listed = std::find_if(
+        ports.begin(), ports.end(), [&name](const PortEntry& entry) { return entry.name == name; });
+    if (listed != ports.end())
+        return *listed;
 #ifdef Q_OS_WIN
     // Windows opens any COM port by its name, listed or not.
-    return QStringLiteral("\\\\.\\") + comName(number);
+    return PortEntry{name, QStringLiteral("\\\\.\\") + name};
 #else
-    return {};
+    return PortEntry{name, {}};
 #endif
 }

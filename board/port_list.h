@@ -56,6 +56,8 @@ std::vector<RejectedPort> rejectedNetworkPorts(const std::optional<QStringList>&
 /// n for exactly "COM1" ... "COM16", letter case counting; nothing for any other text.
 std::optional<int> comPortNumber(const QString& text);
 
-/// The device that port number n opens: "\\.\COMn" on Windows; elsewhere the device of the
-/// entry named "COMn", or empty when there is none.
-QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number);
+/// The entry that choosing the name "COM1" ... "COM16" gives: the listed entry of that name
+/// (a serial port, or a network board). A name the list lacks stands on Windows for the
+/// system's device of that name ("\\.\COMn"), elsewhere for no device; any other name
+/// gives nothing.
+std::optional<PortEntry> choosablePort(const std::vector<PortEntry>& ports, const QString& name);

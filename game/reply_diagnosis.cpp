@@ -1,15 +1,15 @@
 #include "game/reply_diagnosis.h"
 
-#include <cstring>
-
-#include "game/reply_document.h"
-
-QString whyReplyUnusable(const QString& reply) {
-    ReplyDocument document;
-    if (!document.load(reply))
+QString whyReplyUnusable(const ReplyProblem& problem) {
+    switch (problem.kind) {
+    case ReplyProblem::Kind::None:
+        break;
+    case ReplyProblem::Kind::NotXml:
         return QStringLiteral("kein XML");
-    const char* root = document.root().name();
-    if (std::strcmp(root, "dsTV") != 0)
-        return QStringLiteral("Wurzel <%1> statt <dsTV>").arg(QString::fromUtf8(root));
+    case ReplyProblem::Kind::WrongRoot:
+        return QStringLiteral("Wurzel <%1> statt <dsTV>").arg(problem.detail);
+    case ReplyProblem::Kind::NotSaved:
+        return QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
+    }
     return {};
 }

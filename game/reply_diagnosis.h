@@ -2,6 +2,21 @@
 
 #include <QString>
 
-/// Why the reply is no usable "dsTV" document, in German for the operator and the log:
-/// "kein XML" or "Wurzel <x> statt <dsTV>"; empty when the document itself is fine.
-QString whyReplyUnusable(const QString& reply);
+/// Why a poll's reply did not reach the board: its kind, and the detail that kind names.
+struct ReplyProblem {
+    enum class Kind {
+        None,      ///< the reply was usable
+        NotXml,    ///< not one well-formed XML document
+        WrongRoot, ///< a document whose root is not <dsTV>; detail holds the root's name
+        NotSaved,  ///< "XML speichern" is checked and "Mondrel.xml" could not be written
+    };
+
+    Kind kind = Kind::None;
+    QString detail;
+
+    bool operator==(const ReplyProblem&) const = default;
+};
+
+/// The problem in German for the operator and the log: "kein XML", "Wurzel <x> statt <dsTV>"
+/// or "Mondrel.xml lässt sich nicht schreiben"; empty when there is none.
+QString whyReplyUnusable(const ReplyProblem& problem);

@@ -118,21 +118,29 @@ void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCou
     });
 }
 
+ReplyOutcome rejected(ReplyProblem::Kind kind, const QString& detail = {}) {
+    ReplyOutcome outcome;
+    outcome.problem = {kind, detail};
+    return outcome;
+}
+
 } // namespace
 
 ReplyOutcome ApplyReply(TXMLData& data, const QString& reply) {
     ReplyDocument document;
     try {
         if (!document.load(reply))
-            return {};
+            return rejected(ReplyProblem::Kind::NotXml);
     } catch (const std::exception&) {
-        return {}; // a load that fails ends the poll quietly, whatever the cause
+        // A load that fails ends the poll quietly, whatever the cause: no document was read.
+        return rejected(ReplyProblem::Kind::NotXml);
     }
     const pugi::xml_node root = document.root();
     if (std::strcmp(root.name(), "dsTV") != 0)
-        return {};
+        return rejected(ReplyProblem::Kind::WrongRoot, QString::fromUtf8(root.name()));
 
-    ReplyOutcome outcome{.proceed = true};
+    ReplyOutcome outcome;
+    outcome.proceed = true;
     OnCourtCodes onCourt;
     applyTeams(data, root, onCourt, outcome);
     for (TPlayer& row : data.Player)

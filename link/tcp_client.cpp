@@ -1,18 +1,15 @@
 #include "link/tcp_client.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include "link/bounded_connect.h"
 #include "link/frame_reader.h"
 #include "link/host_lookup.h"
-#include "link/socket_liveness.h"
 
 struct TcpClient::IOHandler {
     std::unique_ptr<QTcpSocket> socket;
@@ -21,32 +18,6 @@ struct TcpClient::IOHandler {
     bool closedGracefully = false;           // marked closed by CloseGracefully
     bool peerClosed = false;                 // the stream ended or broke while reading
 };
-
-namespace {
-
-QHostAddress ipv4Literal(const QString& host) {
-    QHostAddress literal;
-    if (!literal.setAddress(host))
-        return {};
-    if (literal.protocol() != QAbstractSocket::IPv4Protocol)
-        throw LinkError(QStringLiteral("%1 ist keine IPv4-Adresse").arg(host));
-    return literal;
-}
-
-QHostAddress resolveIPv4(HostLookup& lookup, const QString& host, int timeoutMs) {
-    if (const QHostAddress literal = ipv4Literal(host); !literal.isNull())
-        return literal;
-    // A silent name server must not hold the window: the lookup gets the connect's time, and
-    // one that is still running serves the next attempt.
-    const HostLookupResult found = lookup.resolve(host, std::chrono::milliseconds(timeoutMs));
-    if (found.outcome == LookupOutcome::Unfinished)
-        throw LinkError(QStringLiteral("Der Host %1 wurde nicht rechtzeitig gefunden").arg(host));
-    if (found.outcome == LookupOutcome::Unknown)
-        throw LinkError(QStringLiteral("Der Host %1 wurde nicht gefunden").arg(host));
-    return found.address;
-}
-
-} // namespace
 
 TcpClient::TcpClient() : lookup_(std::make_unique<HostLookup>()) {}
 TcpClient::~TcpClient() = default;
@@ -78,19 +49,19 @@ void TcpClient::Connect() {
         throw LinkError(QStringLiteral("Kein Port angegeben"));
     ensureIOHandler();
     try {
-        const QHostAddress address = resolveIPv4(*lookup_, host, connectTimeout);
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->setProxy(QNetworkProxy::NoProxy);
-        socket->setReadBufferSize(readBufferBytes);
-        socket->connectToHost(address, port);
-        if (!socket->waitForConnected(connectTimeout)) {
-            const QString reason = socket->errorString();
-            socket->abort();
-            throw LinkError(
-                QStringLiteral("Keine Verbindung zu %1:%2 (%3)").arg(host).arg(port).arg(reason));
-        }
-        watchForDeadLink(socket->socketDescriptor());
-        io_->socket = std::move(socket);
+        BoundedConnection opened = connectBounded(*lookup_, host, port,
+                                                  {.lookupTimeoutMs = connectTimeout,
+                                                   .connectTimeoutMs = connectTimeout,
+                                                   .readBufferBytes = readBufferBytes,
+                                                   .liveness = LivenessTimes{}});
+        if (opened.failure == ConnectFailure::NoConnection)
+            throw LinkError(QStringLiteral("Keine Verbindung zu %1:%2 (%3)")
+                                .arg(host)
+                                .arg(port)
+                                .arg(opened.reason));
+        if (!opened.socket)
+            throw LinkError(opened.reason);
+        io_->socket = std::move(opened.socket);
         io_->input.clear();
         io_->open = true;
         io_->closedGracefully = false;

@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 
 #include "app/tfr_main.h"
+#include "health/health_model.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "support/loopback_link.h"
+#include "support/qt_printing.h"
 #include "ui/choice_box.h"
 #include "support/test_ports.h"
 
@@ -295,6 +297,32 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
 
+    /// Puts a folder in the file's place, which not even root can write to, or takes it away.
+    void letSavingFail(bool fail) {
+        QDir dir(folder.path());
+        const QString name = QStringLiteral("Mondrel.xml");
+        if (fail) {
+            QFile::remove(dir.filePath(name));
+            ASSERT_TRUE(dir.mkpath(name));
+        } else {
+            dir.rmdir(name);
+        }
+    }
+
+    /// What "Mondrel.log" gave as the reason of the last reply not used.
+    QString lastReasonLogged() const {
+        QFile file(folder.filePath(QStringLiteral("Mondrel.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no log)");
+        const QString marker = QStringLiteral("Antwort nicht verwertbar: ");
+        QString reason = QStringLiteral("(none)");
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (const qsizetype at = line.indexOf(marker); at >= 0)
+                reason = line.mid(at + marker.size());
+        }
+        return reason;
+    }
+
     QString startFolder = QDir::currentPath();
 };
 
@@ -332,6 +360,38 @@ TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
     EXPECT_NO_THROW(window->GetData());
     EXPECT_EQ(window->snapshot(), before);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The reason comes from where it was found: a failed save is named as such, whatever the
+// reply; extraction's outcome names the rest. The log and the link's tooltip both show it.
+TEST_F(SavedReplyPoll, NamesWhyAReplyWasNotUsedFromWhereThatWasFound) {
+    const QString notSaved = QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
+    const struct {
+        const char* what;
+        QString reply;
+        bool savingFails;
+        QString why;
+    } cases[] = {
+        {"a document that cannot be kept", teamDocument(QStringLiteral("Gast")), true, notSaved},
+        {"no XML, kept", QStringLiteral("kein XML"), false, QStringLiteral("kein XML")},
+        {"no XML that cannot be kept", QStringLiteral("kein XML"), true, notSaved},
+        {"another root, kept", QStringLiteral("<error>busy</error>"), false,
+         QStringLiteral("Wurzel <error> statt <dsTV>")},
+        {"another root that cannot be kept", QStringLiteral("<error>busy</error>"), true, notSaved},
+    };
+    connectToServer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        letSavingFail(c.savingFails);
+        link->setDocument(c.reply);
+        // Enough polls in a row for the link to count as stale, so the tooltip names it too.
+        for (int poll = 0; poll < HealthModel::stalePolls; ++poll)
+            window->GetData();
+        EXPECT_EQ(lastReasonLogged(), c.why);
+        EXPECT_TRUE(window->Button_Connect->toolTip().endsWith(u'(' + c.why + u')'))
+            << window->Button_Connect->toolTip().toStdString();
+    }
+    letSavingFail(false);
 }
 
 // The program's own link, the TCP client, with the inputs and servers that fail an attempt.

@@ -1,8 +1,11 @@
-#include "app/end_on_signal.h"
+#include "common/end_on_signal.h"
+
+#include <signal.h>
 
 #include <csignal>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +21,11 @@
 #include "support/fake_stats_server.h"
 
 namespace {
+
+/// The connector's own: a signal closes every window.
+EndOnSignal connectorEnding() {
+    return EndOnSignal(&QApplication::closeAllWindows, EndOnSignal::Requests::AlsoHangUp);
+}
 
 /// The real main window connected to a fake server, as the program runs it: shown, and
 /// deleted when closed.
@@ -67,7 +75,7 @@ TEST_F(EndingBySignal, TermInterruptAndHangUpEndTheConnectorAsClosingItsWindowDo
         openWindow([](const QString&) {});
         if (HasFatalFailure())
             return;
-        const EndOnSignal endOnSignal;
+        const EndOnSignal endOnSignal = connectorEnding();
         std::raise(signal);
         expectEndedAsByClosing();
         EXPECT_EQ(endOnSignal.received(), signal);
@@ -76,7 +84,7 @@ TEST_F(EndingBySignal, TermInterruptAndHangUpEndTheConnectorAsClosingItsWindowDo
 
 TEST_F(EndingBySignal, AnOpenErrorBoxDoesNotKeepTheConnectorFromEnding) {
     openWindow({}); // the real, modal error box
-    const EndOnSignal endOnSignal;
+    const EndOnSignal endOnSignal = connectorEnding();
     // Raised from inside the error box's own event loop, where nobody answers it.
     QTimer::singleShot(200, [] { std::raise(SIGTERM); });
     bool rescued = false; // so that a box left open fails the test instead of hanging it
@@ -87,4 +95,48 @@ TEST_F(EndingBySignal, AnOpenErrorBoxDoesNotKeepTheConnectorFromEnding) {
     window->runShowingErrors([] { throw std::runtime_error("Aktualisieren misslungen"); });
     EXPECT_FALSE(rescued) << "the error box stayed open";
     expectEndedAsByClosing();
+}
+
+// The handler every program uses, with an ending of the test's own.
+TEST(EndOnSignal, EachSignalAskedForRunsTheEndingOnceAndOnlyFromTheEventLoop) {
+    using Requests = EndOnSignal::Requests;
+    const struct {
+        Requests requests;
+        std::vector<int> numbers;
+    } cases[] = {
+        {Requests::InterruptOrTerminate, {SIGINT, SIGTERM}},
+        {Requests::AlsoHangUp, {SIGINT, SIGTERM, SIGHUP}},
+    };
+    for (const auto& c : cases) {
+        int endings = 0;
+        const EndOnSignal endOnSignal([&endings] { ++endings; }, c.requests);
+        for (const int signal : c.numbers) {
+            SCOPED_TRACE(signal);
+            const int before = endings;
+            std::raise(signal);
+            EXPECT_EQ(endings, before) << "the ending ran inside the signal handler";
+            EXPECT_TRUE(processEventsUntil([&] { return endings > before; }, 10000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(endings, before + 1);
+            EXPECT_EQ(endOnSignal.received(), signal);
+        }
+    }
+}
+
+TEST(EndOnSignal, LeavesASignalNotAskedForToTheSystemAndHandsBackTheRestWhenItGoes) {
+    const auto handling = [](int signal) {
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        return current.sa_handler;
+    };
+    const auto hangUpBefore = handling(SIGHUP);
+    {
+        const EndOnSignal endOnSignal([] {}, EndOnSignal::Requests::InterruptOrTerminate);
+        EXPECT_EQ(handling(SIGHUP), hangUpBefore);
+        EXPECT_NE(handling(SIGINT), SIG_DFL);
+        EXPECT_NE(handling(SIGTERM), SIG_DFL);
+    }
+    EXPECT_EQ(handling(SIGINT), SIG_DFL);
+    EXPECT_EQ(handling(SIGTERM), SIG_DFL);
+    EXPECT_EQ(handling(SIGHUP), hangUpBefore);
 }

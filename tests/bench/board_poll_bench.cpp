@@ -6,7 +6,7 @@
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "tests/support/discarding_port.h"
+#include "support/discarding_port.h"
 
 namespace {
 

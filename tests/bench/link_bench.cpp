@@ -16,8 +16,8 @@
 #include "game/snapshot.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
-#include "tests/faults/game_moments.h"
-#include "tests/support/discarding_port.h"
+#include "support/game_moments.h"
+#include "support/discarding_port.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "board/ansi_text.h"
 #include "support/qt_printing.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 
 #include "app/tfr_main.h"
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "support/loopback_link.h"
 #include "support/qt_printing.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 #include "ui/choice_box.h"
 
 namespace {

@@ -127,15 +127,13 @@ TEST(PortOpenFailure, TheComPortTellsWhyItCouldNotOpenAndForgetsItOnceOpen) {
     QTemporaryDir folder;
     const QString missing = folder.filePath(QStringLiteral("unplugged"));
     ComPort port;
-    port.setPresentPorts(
-        {{QStringLiteral("COM1"), board.devicePath()}, {QStringLiteral("COM2"), missing}});
 
-    port.selectPortNumber(2);
+    port.choose({QStringLiteral("COM2"), missing});
     EXPECT_FALSE(port.Connect());
     EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::NoDevice);
     EXPECT_TRUE(port.lastOpenFailure().text.contains(missing));
 
-    port.selectPortNumber(1);
+    port.choose({QStringLiteral("COM1"), board.devicePath()});
     {
         const DeviceRefusesUs refused(board.devicePath());
         if (!refused.ready())

@@ -4,9 +4,9 @@
 
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "support/qt_printing.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

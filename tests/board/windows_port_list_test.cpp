@@ -59,12 +59,22 @@ TEST(WindowsPortList, ListsTheSystemsPortsOnceEachInItsOrderThenTheNetworkBoards
 
 #ifdef Q_OS_WIN
 
-TEST(WindowsPortList, PortNumberNOpensComNByItsDeviceNameListedOrNot) {
+TEST(WindowsPortList, ChoosingComNOpensTheListedEntryOrElseComNByItsDeviceName) {
     const std::vector<PortEntry> ports = {serial("COM3"), network("COM4", "tcp://10.0.0.40:4001")};
-    EXPECT_EQ(devicePathOfPortNumber(ports, 3), QStringLiteral("\\\\.\\COM3"));
-    EXPECT_EQ(devicePathOfPortNumber(ports, 4), QStringLiteral("tcp://10.0.0.40:4001"));
-    EXPECT_EQ(devicePathOfPortNumber(ports, 16), QStringLiteral("\\\\.\\COM16"));
-    EXPECT_EQ(devicePathOfPortNumber({}, 2), QStringLiteral("\\\\.\\COM2"));
+    const struct {
+        const char* name;
+        std::optional<PortEntry> expected;
+    } cases[] = {
+        {"COM3", serial("COM3")},
+        {"COM4", network("COM4", "tcp://10.0.0.40:4001")},
+        {"COM16", serial("COM16")},
+        {"COM17", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(choosablePort(ports, QString::fromLatin1(c.name)), c.expected);
+    }
+    EXPECT_EQ(choosablePort({}, QStringLiteral("COM2")), serial("COM2"));
 }
 
 #endif

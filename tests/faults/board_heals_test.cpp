@@ -7,24 +7,28 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
 
 #include "connector_run.h"
 #include "heartbeat.h"
+#include "network_board_run.h"
 #include "support/event_waits.h"
 
-// Whatever way the board lost lines, it is whole again by itself with the first poll that
-// reaches its port, even when nothing in the game changes: a time-out, half-time, with both
-// benches full so that no padding line is written at each poll. While all is well, nothing
-// extra is written.
+// Whatever way the board lost lines, on a serial port or behind a serial device server, it is
+// whole again by itself with the first poll that reaches it, even when nothing in the game
+// changes: a time-out, half-time, with both benches full so that no padding line is written
+// at each poll. While the loss lasts every poll stays within its bound, so the window answers;
+// while all is well, nothing extra is written.
 
 namespace {
 
-constexpr std::size_t wholeBoard = 2u * 14u + 2u;
+enum class BoardKind { Serial, Network };
 
 class BoardHeals;
 
 struct BoardLoss {
     std::string name;
+    BoardKind board = BoardKind::Serial;
     std::function<void(BoardHeals&)> strike;
     std::function<void(BoardHeals&)> clear;
     /// Polls while the loss lasts, and whether the game moves on meanwhile (a stalled
@@ -32,17 +36,32 @@ struct BoardLoss {
     int pollsDuring = 0;
     bool gameMoves = false;
     bool strikesBeforeTheFirstPoll = false;
+    /// What the board's tooltip says while the loss lasts (a part of it).
+    QString healthDuring = {};
+    /// The longest a poll may take while the loss lasts, before the margin.
+    qint64 pollBoundMs = 0;
+    /// A network board comes back on a new connection.
+    bool reconnects = true;
 };
 
 void PrintTo(const BoardLoss& loss, std::ostream* os) {
     *os << loss.name;
 }
 
-class BoardHeals : public ConnectorRun, public ::testing::WithParamInterface<BoardLoss> {
+/// The connector with the board of the loss's kind: the pseudo-terminal behind COM1, or the
+/// device server's listener on loopback.
+class BoardHeals : public NetworkBoardRun, public ::testing::WithParamInterface<BoardLoss> {
 public:
+    BoardHeals() {
+        if (GetParam().board == BoardKind::Serial)
+            useSerialBoard();
+    }
+
     std::unique_ptr<QSerialPort> otherProgram;
 };
 
+// What one poll may cost: the exchange with the statistics server (a second when its answer
+// is late), then at most one connect bound or one give-up time for the board.
 const BoardLoss losses[] = {
     {.name = "UnpluggedForASecond",
      .strike = [](BoardHeals& run) { run.unplugBoard(); },
@@ -50,7 +69,9 @@ const BoardLoss losses[] = {
     {.name = "UnpluggedForAMinute",
      .strike = [](BoardHeals& run) { run.unplugBoard(); },
      .clear = [](BoardHeals& run) { run.plugInNewBoard(); },
-     .pollsDuring = 60},
+     .pollsDuring = 60,
+     .healthDuring = QStringLiteral("fehlt seit"),
+     .pollBoundMs = 1000},
     {.name = "HeldByAnotherProgramThenReleased",
      .strike =
          [](BoardHeals& run) {
@@ -59,17 +80,60 @@ const BoardLoss losses[] = {
          },
      .clear = [](BoardHeals& run) { run.otherProgram.reset(); },
      .pollsDuring = 3,
-     .strikesBeforeTheFirstPoll = true},
+     .strikesBeforeTheFirstPoll = true,
+     .healthDuring = QStringLiteral("belegt seit"),
+     .pollBoundMs = 1000},
     {.name = "StopsReadingThenReadsAgain",
      .strike = [](BoardHeals& run) { run.stallBoard(); },
      .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
      .pollsDuring = 3,
-     .gameMoves = true},
+     .gameMoves = true,
+     .healthDuring = QStringLiteral("nimmt seit"),
+     .pollBoundMs = 1000 + 500},
+    {.name = "ClosesTheConnection",
+     .board = BoardKind::Network,
+     .strike = [](BoardHeals& run) { run.listener.dropConnection(); },
+     .clear = [](BoardHeals&) {}},
+    {.name = "ResetsTheConnection",
+     .board = BoardKind::Network,
+     .strike = [](BoardHeals& run) { run.listener.dropConnection(true); },
+     .clear = [](BoardHeals&) {}},
+    {.name = "RestartsAndRefusesForAWhile",
+     .board = BoardKind::Network,
+     .strike =
+         [](BoardHeals& run) {
+             run.listener.dropConnection();
+             run.listener.refuseConnections();
+         },
+     .clear =
+         [](BoardHeals& run) {
+             run.listener.listenAgain();
+             // The next poll comes a poll interval after the last failed one, beyond the
+             // pause in which a failed opening stands.
+             QThread::msleep(NetworkPort::retryPauseMs);
+         },
+     .pollsDuring = 5,
+     .gameMoves = true,
+     .healthDuring = QStringLiteral("lässt sich seit"),
+     .pollBoundMs = 1000 + NetworkPort::connectTimeoutMs},
+    {.name = "StopsReadingThenReadsAgain",
+     .board = BoardKind::Network,
+     .strike =
+         [](BoardHeals& run) {
+             // Fills the connection's buffers, as a board that stopped reading leaves them.
+             EXPECT_FALSE(run.window->networkPort.SendString(QByteArray(1024 * 1024, 'x')));
+         },
+     .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
+     .pollsDuring = 5,
+     .gameMoves = true,
+     .healthDuring = QStringLiteral("nimmt seit"),
+     .pollBoundMs = 1000 + 500,
+     .reconnects = false},
 };
 
 } // namespace
 
-TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndNothingExtraIsWrittenWhileAllIsWell) {
+TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinItsBound) {
     const BoardLoss& loss = GetParam();
     playersPerTeam = 14;
     serveMoment(1);
@@ -78,28 +142,42 @@ TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndNothingExtraIsWrittenWhileAllI
         loss.strike(*this);
     } else {
         tickTimers();
-        ASSERT_EQ(shownBoard().size(), wholeBoard);
+        ASSERT_EQ(shownBoard().size(), wholeBoardLines);
         tickTimers();
         EXPECT_TRUE(takeBoardBytes().isEmpty()) << "a poll with nothing changed wrote";
         loss.strike(*this);
     }
     for (int poll = 0; poll < loss.pollsDuring; ++poll) {
         if (loss.gameMoves)
-            serveMoment(2 + poll);
-        tickTimers();
+            serveMoment(2 + poll); // lines are due and lost
+        EXPECT_LE(tickTimers(), loss.pollBoundMs + timeOutMarginMs) << "poll " << poll;
+    }
+    if (!loss.healthDuring.isEmpty()) {
+        EXPECT_TRUE(boardHealthText().contains(loss.healthDuring))
+            << boardHealthText().toStdString();
+        EXPECT_TRUE(window->Timer_Data.enabled()) << "the polls go on";
     }
     loss.clear(*this);
-    tickTimers(); // the first poll that reaches the port again
+    tickTimers(); // the first poll that reaches the board again
 
     const BoardModel healed = shownBoard();
-    EXPECT_EQ(healed.size(), wholeBoard);
+    EXPECT_EQ(healed.size(), wholeBoardLines);
+    BoardModel fresh;
+    fresh.feed(lastBytes);
+    EXPECT_EQ(fresh.size(), wholeBoardLines) << "the whole board, written again";
+    if (loss.board == BoardKind::Network) {
+        EXPECT_EQ(listener.connectionsTaken(), loss.reconnects ? 2 : 1);
+    }
     tickTimers();
     EXPECT_TRUE(takeBoardBytes().isEmpty()) << "no rewrite once the board is whole";
     EXPECT_EQ(healed, boardAfterRefresh());
+    EXPECT_TRUE(boardHealthText().contains(QStringLiteral("gesendet")))
+        << boardHealthText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, BoardHeals, ::testing::ValuesIn(losses),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, BoardHeals, ::testing::ValuesIn(losses), [](const auto& info) {
+    return (info.param.board == BoardKind::Serial ? "Serial" : "Network") + info.param.name;
+});
 
 namespace {
 
@@ -120,7 +198,7 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
         if (playing && ++beats % 25 == 0) // a score about every half second
             serveMoment(++moment);
     });
-    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoard; },
+    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoardLines; },
                                    1000 + handlerSlackMs));
 
     unplugBoard();
@@ -128,7 +206,7 @@ TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
     plugInNewBoard();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoard; },
+    ASSERT_TRUE(processEventsUntil([&] { return shownBoard().size() == wholeBoardLines; },
                                    2 * 1000 + handlerSlackMs));
     const qint64 wholeMs = clock.elapsed();
 

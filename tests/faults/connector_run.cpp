@@ -12,7 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "game_moments.h"
+#include "support/game_moments.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 
-#include "game_moments.h"
+#include "support/game_moments.h"
 #include "heartbeat.h"
 #include "link/server_link.h"
 #include "own_network_run.h"

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include "connector_run.h"
-#include "records/visible_line.h"
-#include "game_moments.h"
+#include "records/visible_bytes.h"
+#include "support/game_moments.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "ui/choice_box.h"
@@ -77,7 +77,7 @@ struct PlainRun : ConnectorRun {
         window->Button_RefreshClick();
         bytes += board->readUntilQuiet(200, 5000);
         window->close();
-        return visibleBoardBytes(bytes)
+        return visibleBytes(bytes)
             .replace(QStringLiteral("<CR>"), QStringLiteral("<CR>\n"))
             .toStdString();
     }
@@ -221,7 +221,7 @@ TEST_F(LoggedRun, TheDebugLevelAddsEachBoardLineInVisibleFormAndTheReplyContent)
             replyShown = true;
     }
     ASSERT_EQ(boardLines.size(), written.count('\r'));
-    EXPECT_EQ(boardLines.front().toStdString(), "COM1: <ESC>` 0 40 21 0J<F6>rg B<E4>cker  <CR>")
+    EXPECT_EQ(boardLines.front().toStdString(), "COM1: <ESC>` 0 40 21 0Jörg Bäcker  <CR>")
         << "the first home row, in visible form";
     EXPECT_TRUE(replyShown);
 }

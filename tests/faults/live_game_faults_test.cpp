@@ -10,7 +10,7 @@
 #include <QSerialPort>
 
 #include "connector_run.h"
-#include "game_moments.h"
+#include "support/game_moments.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"

@@ -8,8 +8,8 @@
 #include "board/board_output.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "game_moments.h"
-#include "tests/support/discarding_port.h"
+#include "support/game_moments.h"
+#include "support/discarding_port.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "game_moments.h"
+#include "support/game_moments.h"
 #include "heartbeat.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"

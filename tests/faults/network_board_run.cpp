@@ -6,9 +6,14 @@ NetworkBoardRun::NetworkBoardRun() {
     boardPath = listener.url();
 }
 
+void NetworkBoardRun::useSerialBoard() {
+    serialBoard_ = true;
+    boardPath = folder.filePath(QStringLiteral("scoreboard"));
+}
+
 QByteArray NetworkBoardRun::takeBoardBytes() {
     // The connector writes synchronously: what it sent is in the network's buffers by now.
-    lastBytes = listener.readUntilQuiet(50, 5000);
+    lastBytes = serialBoard_ ? ConnectorRun::takeBoardBytes() : listener.readUntilQuiet(50, 5000);
     return lastBytes;
 }
 

@@ -12,7 +12,10 @@ class NetworkBoardRun : public ConnectorRun {
 public:
     NetworkBoardRun();
 
-    /// What the device server has received and nobody has read yet, from every connection.
+    /// The pseudo-terminal behind COM1 instead, for a suite over both kinds of board.
+    void useSerialBoard();
+    /// What the device server (or the serial board) has received and nobody has read yet,
+    /// from every connection.
     QByteArray takeBoardBytes() override;
     /// The board tooltip of the window, which names the board's health.
     QString boardHealthText() const;
@@ -20,6 +23,9 @@ public:
     BoardListener listener{QStringLiteral("127.0.0.1"), 0};
     /// What the last takeBoardBytes returned.
     QByteArray lastBytes;
+
+private:
+    bool serialBoard_ = false;
 };
 
 /// Player rows of both teams and the two team-foul counters: the whole board.

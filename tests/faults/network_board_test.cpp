@@ -1,22 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QThread>
 
 #include "network_board_run.h"
-#include "support/event_waits.h"
 #include "tools/boardview/capture_replay.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 #include "ui/choice_box.h"
 
 // The scoreboard behind a serial device server: the connector writes to "tcp://HOST:PORT"
-// what it writes to a serial port, and heals from what a device server does to the
-// connection as it heals from an unplugged adapter. The device server is the virtual board's
+// what it writes to a serial port, and lists, logs and captures it like one (how it heals is
+// in board_heals_test.cpp, beside the serial board). The device server is the virtual board's
 // listener on loopback; the statistics server is the simulator's.
 
 namespace {
@@ -125,108 +120,3 @@ TEST_F(NetworkBoard, LeavesMalformedAddressesOutAndLogsAndCapturesTheNetworkBoar
     EXPECT_EQ(received.count('\r'), 2 * static_cast<qsizetype>(wholeBoardLines));
     EXPECT_EQ(visibleBytes(captured), visibleBytes(received));
 }
-
-namespace {
-
-class NetworkBoardHeals;
-
-struct DeviceServerFault {
-    std::string name;
-    std::function<void(NetworkBoardHeals&)> strike;
-    std::function<void(NetworkBoardHeals&)> clear;
-    int pollsDuring = 0;
-    /// What the board's tooltip says while the fault lasts (a part of it).
-    QString healthDuring = {};
-    /// The longest a poll may take while the fault lasts, before the slack.
-    qint64 pollBoundMs = 0;
-    /// The board comes back on a new connection.
-    bool reconnects = true;
-};
-
-void PrintTo(const DeviceServerFault& fault, std::ostream* os) {
-    *os << fault.name;
-}
-
-class NetworkBoardHeals : public NetworkBoardRun,
-                          public ::testing::WithParamInterface<DeviceServerFault> {};
-
-// What one poll may cost: the exchange with the statistics server (a second when its answer
-// is late), then at most one connect bound or one give-up time for the board.
-const DeviceServerFault faults[] = {
-    {.name = "ClosesTheConnection",
-     .strike = [](NetworkBoardHeals& run) { run.listener.dropConnection(); },
-     .clear = [](NetworkBoardHeals&) {}},
-    {.name = "ResetsTheConnection",
-     .strike = [](NetworkBoardHeals& run) { run.listener.dropConnection(true); },
-     .clear = [](NetworkBoardHeals&) {}},
-    {.name = "RestartsAndRefusesForAWhile",
-     .strike =
-         [](NetworkBoardHeals& run) {
-             run.listener.dropConnection();
-             run.listener.refuseConnections();
-         },
-     .clear =
-         [](NetworkBoardHeals& run) {
-             run.listener.listenAgain();
-             // The next poll comes a poll interval after the last failed one, beyond the
-             // pause in which a failed opening stands.
-             QThread::msleep(NetworkPort::retryPauseMs);
-         },
-     .pollsDuring = 5,
-     .healthDuring = QStringLiteral("lässt sich seit"),
-     .pollBoundMs = 1000 + NetworkPort::connectTimeoutMs},
-    {.name = "BoardStopsReadingThenReadsAgain",
-     .strike =
-         [](NetworkBoardHeals& run) {
-             // Fills the connection's buffers, as a board that stopped reading leaves them.
-             EXPECT_FALSE(run.window->networkPort.SendString(QByteArray(1024 * 1024, 'x')));
-         },
-     .clear = [](NetworkBoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
-     .pollsDuring = 5,
-     .healthDuring = QStringLiteral("nimmt seit"),
-     .pollBoundMs = 1000 + 500,
-     .reconnects = false},
-};
-
-} // namespace
-
-// Whatever the device server does to the connection, the board is whole again by itself with
-// the first poll that reaches it, even when nothing in the game changes; while the fault
-// lasts every poll stays within its bound, so the window answers.
-TEST_P(NetworkBoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinItsBound) {
-    const DeviceServerFault& fault = GetParam();
-    playersPerTeam = 14;
-    serveMoment(1);
-    startConnected();
-    tickTimers();
-    ASSERT_EQ(shownBoard().size(), wholeBoardLines);
-    tickTimers();
-    EXPECT_TRUE(takeBoardBytes().isEmpty()) << "a poll with nothing changed wrote";
-
-    fault.strike(*this);
-    for (int poll = 0; poll < fault.pollsDuring; ++poll) {
-        serveMoment(2 + poll); // the game goes on: lines are due and lost
-        EXPECT_LE(tickTimers(), fault.pollBoundMs + timeOutMarginMs) << "poll " << poll;
-    }
-    if (!fault.healthDuring.isEmpty()) {
-        EXPECT_TRUE(boardHealthText().contains(fault.healthDuring))
-            << boardHealthText().toStdString();
-        EXPECT_TRUE(window->Timer_Data.enabled()) << "the polls go on";
-    }
-    fault.clear(*this);
-    tickTimers(); // the first poll that reaches the board again
-
-    const BoardModel healed = shownBoard();
-    BoardModel fresh;
-    fresh.feed(lastBytes);
-    EXPECT_EQ(fresh.size(), wholeBoardLines) << "the whole board, written again";
-    EXPECT_EQ(listener.connectionsTaken(), fault.reconnects ? 2 : 1);
-    tickTimers();
-    EXPECT_TRUE(takeBoardBytes().isEmpty()) << "no rewrite once the board is whole";
-    EXPECT_EQ(healed, boardAfterRefresh());
-    EXPECT_TRUE(boardHealthText().contains(QStringLiteral("gesendet")))
-        << boardHealthText().toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(, NetworkBoardHeals, ::testing::ValuesIn(faults),
-                         [](const auto& info) { return info.param.name; });

@@ -10,7 +10,7 @@
 #include "common/int_conversion.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
-#include "tests/support/discarding_port.h"
+#include "support/discarding_port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TXMLData snapshot;

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "game/reply_extraction.h"
+
+namespace {
+
+ReplyProblem problemOf(const char* reply) {
+    TXMLData data;
+    return ApplyReply(data, QString::fromUtf8(reply)).problem;
+}
+
+} // namespace
+
 TEST(ReplyDiagnosis, SaysWhyAReplyIsNoUsableDocument) {
     const struct {
         const char* reply;
@@ -18,6 +29,34 @@ TEST(ReplyDiagnosis, SaysWhyAReplyIsNoUsableDocument) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        EXPECT_EQ(whyReplyUnusable(QString::fromUtf8(c.reply)).toStdString(), c.why);
+        EXPECT_EQ(whyReplyUnusable(problemOf(c.reply)).toStdString(), c.why);
     }
+}
+
+TEST(ReplyDiagnosis, TheOutcomeCarriesTheKindAndTheRootsNameAndProceedsOnlyWithoutAProblem) {
+    using Kind = ReplyProblem::Kind;
+    const struct {
+        const char* reply;
+        ReplyProblem problem;
+    } cases[] = {
+        {"<dsTV/>", {}},
+        {"kein XML", {Kind::NotXml, {}}},
+        {"<dsTV>", {Kind::NotXml, {}}},
+        {"<Fehler grund=\"dsTV\"><dsTV/></Fehler>", {Kind::WrongRoot, QStringLiteral("Fehler")}},
+        {"<dstv/>", {Kind::WrongRoot, QStringLiteral("dstv")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TXMLData data;
+        const ReplyOutcome outcome = ApplyReply(data, QString::fromUtf8(c.reply));
+        EXPECT_TRUE(outcome.problem == c.problem)
+            << "kind " << static_cast<int>(outcome.problem.kind) << ", detail \""
+            << outcome.problem.detail.toStdString() << '"';
+        EXPECT_EQ(outcome.proceed, c.problem.kind == Kind::None);
+    }
+}
+
+TEST(ReplyDiagnosis, AReplyThatCouldNotBeSavedSaysSo) {
+    EXPECT_EQ(whyReplyUnusable({ReplyProblem::Kind::NotSaved, {}}),
+              QStringLiteral("Mondrel.xml lässt sich nicht schreiben"));
 }

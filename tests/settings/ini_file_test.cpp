@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_ini.h"
+#include "support/temp_ini.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/ini_file.h"
-#include "temp_ini.h"
+#include "support/temp_ini.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
-#include "temp_ini.h"
+#include "support/temp_ini.h"
 
 TEST(SupportSettings, CaptureIsOnOnlyWhenSupportSwitchedItOn) {
     const struct {

@@ -18,7 +18,7 @@
 
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
-#include "temp_ini.h"
+#include "support/temp_ini.h"
 #include "ui/choice_box.h"
 #include "support/test_ports.h"
 

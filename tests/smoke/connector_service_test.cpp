@@ -10,7 +10,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include "../board/scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "link/server_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"

@@ -4,7 +4,7 @@
 
 #include "tools/boardview/board_decoder.h"
 #include "tools/boardview/board_line_splitter.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 
@@ -138,11 +138,6 @@ TEST(BoardDecoder, ReportsEveryLineItCannotReadWithItsBytes) {
         EXPECT_EQ(std::get<UndecodableLine>(decoded).bytes, bytes);
         EXPECT_FALSE(std::get<UndecodableLine>(decoded).reason.isEmpty());
     }
-}
-
-TEST(VisibleBytes, NamesTheControlBytesAndShowsTheRestAsWindows1252) {
-    EXPECT_EQ(visibleBytes("\x1B` 0\t\x7F\xE4\r\n"),
-              QStringLiteral("<ESC>` 0<0x09><0x7f>ä<CR><LF>"));
 }
 
 TEST(BoardLineSplitter, CutsLinesAtCarriageReturnsWhereverTheChunksEnd) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/common/command_line.h"
+#include "common/program_options.h"
 #include "tools/statsim/statsim_options.h"
 
 namespace {

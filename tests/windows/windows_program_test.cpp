@@ -14,7 +14,7 @@
 #include "support/fake_stats_server.h"
 #include "support/read_only_folder.h"
 #include "tools/boardview/board_pseudo_terminal.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 #include "tools/statsim/game_model.h"
 #include "tools/statsim/request_reader.h"
 

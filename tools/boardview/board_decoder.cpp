@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "tools/boardview/windows1252.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/windows1252.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

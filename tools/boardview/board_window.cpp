@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

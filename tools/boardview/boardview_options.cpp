@@ -4,7 +4,7 @@
 
 #include <QHostAddress>
 
-#include "tools/common/command_line.h"
+#include "common/program_options.h"
 
 namespace {
 

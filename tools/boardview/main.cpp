@@ -14,8 +14,8 @@
 #include "tools/boardview/capture_replay.h"
 #include "tools/boardview/replay_input.h"
 #include "tools/boardview/text_board_printer.h"
-#include "tools/common/command_line.h"
-#include "tools/common/quit_on_signal.h"
+#include "common/program_options.h"
+#include "common/end_on_signal.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ template <typename View> void wire(BoardInput& input, BoardFeed& feed, View& vie
 
 int runText(const BoardviewOptions& options, int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    QuitOnSignal quitOnSignal;
+    const EndOnSignal endOnSignal(&QCoreApplication::quit,
+                                  EndOnSignal::Requests::InterruptOrTerminate);
     const std::unique_ptr<BoardInput> input = openInput(options);
     BoardFeed feed;
     TextBoardPrinter printer(input->description(), ::isatty(STDOUT_FILENO) == 1);
@@ -79,7 +80,8 @@ int runText(const BoardviewOptions& options, int argc, char* argv[]) {
 
 int runWindow(const BoardviewOptions& options, int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QuitOnSignal quitOnSignal;
+    const EndOnSignal endOnSignal(&QCoreApplication::quit,
+                                  EndOnSignal::Requests::InterruptOrTerminate);
     const std::unique_ptr<BoardInput> input = openInput(options);
     std::printf("Anzeigetafel liest von %s\n", input->description().toUtf8().constData());
     std::fflush(stdout);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tools/boardview/board_text.h"
-#include "tools/boardview/visible_bytes.h"
+#include "records/visible_bytes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include "tools/common/command_line.h"
-#include "tools/common/quit_on_signal.h"
+#include "common/program_options.h"
+#include "common/end_on_signal.h"
 #include "tools/statsim/game_clock.h"
 #include "tools/statsim/record_proxy.h"
 #include "tools/statsim/statsim_options.h"
@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     try {
-        QuitOnSignal quitOnSignal;
+        const EndOnSignal endOnSignal(&QCoreApplication::quit,
+                                      EndOnSignal::Requests::InterruptOrTerminate);
         const QHostAddress address(options.listenHost);
         const int result = options.mode == StatsimMode::Game     ? serveGame(options, address)
                            : options.mode == StatsimMode::Replay ? serveReplay(options, address)

@@ -2,7 +2,7 @@
 
 #include <QHostAddress>
 
-#include "tools/common/command_line.h"
+#include "common/program_options.h"
 
 namespace {
 

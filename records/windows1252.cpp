@@ -1,4 +1,4 @@
-#include "tools/boardview/windows1252.h"
+#include "records/windows1252.h"
 
 #include <array>
 

@@ -2,22 +2,35 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
-/// A command line the tool cannot work with; the message says what is wrong, in German.
+/// A command line a program cannot work with; the message says what is wrong, in German.
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const QString& message);
 };
 
-/// One option a tool knows: "--name value" (or "--name=value") when it takes a value,
+/// One option a program knows: "--name value" (or "--name=value") when it takes a value,
 /// a bare "--name" when it is a switch.
 struct KnownOption {
     QString name;
     bool takesValue = false;
+    /// What the value is, named when it is missing: "den Pfad der Einstellungsdatei".
+    QString valueMeaning = {};
+};
+
+/// How a program tells values from options.
+enum class OptionReading {
+    /// The tools: the word after an option that takes a value is that value, whatever it is,
+    /// and a value may be empty.
+    Lenient,
+    /// The connector: a value is never empty and never a word that starts with "--", and a
+    /// bare "--" is no option at all.
+    Strict,
 };
 
 /// The options given, by name; a switch maps to the empty text.
@@ -26,7 +39,8 @@ using GivenOptions = std::map<QString, QString>;
 /// Reads the words after the program name. Throws UsageError for an unknown option, a
 /// missing value, a value given to a switch, an option given twice, or a word that is not
 /// an option.
-GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known);
+GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known,
+                         OptionReading reading = OptionReading::Lenient);
 
 /// The option's value as a whole number in [minimum, maximum]; the fallback when it was not
 /// given. Throws UsageError otherwise.

@@ -1,4 +1,4 @@
-#include "game_moments.h"
+#include "support/game_moments.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "temp_ini.h"
+#include "support/temp_ini.h"
 
 #include <QFile>
 

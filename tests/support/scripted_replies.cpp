@@ -1,4 +1,4 @@
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 
 #include <QStringList>
 

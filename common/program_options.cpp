@@ -1,4 +1,4 @@
-#include "tools/common/command_line.h"
+#include "common/program_options.h"
 
 #include <algorithm>
 
@@ -12,13 +12,37 @@ const KnownOption* find(const std::vector<KnownOption>& known, const QString& na
     return it == known.end() ? nullptr : &*it;
 }
 
+QString missingValue(const KnownOption& option) {
+    const QString message = QStringLiteral("Option \"--%1\" braucht einen Wert").arg(option.name);
+    return option.valueMeaning.isEmpty() ? message
+                                         : message + QStringLiteral(": ") + option.valueMeaning;
+}
+
+// The value of the option at `at`: after its "=", or the next word, which `at` then moves to.
+QString takeValue(const KnownOption& option, const QStringList& arguments, qsizetype& at,
+                  bool strict) {
+    const QString& word = arguments[at];
+    QString value;
+    if (const qsizetype equals = word.indexOf(u'='); equals >= 0)
+        value = word.mid(equals + 1);
+    else if (at + 1 < arguments.size() && !(strict && arguments[at + 1].startsWith(u"--")))
+        value = arguments[++at];
+    else
+        throw UsageError(missingValue(option));
+    if (strict && value.isEmpty())
+        throw UsageError(missingValue(option));
+    return value;
+}
+
 } // namespace
 
-GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known) {
+GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOption>& known,
+                         OptionReading reading) {
+    const bool strict = reading == OptionReading::Strict;
     GivenOptions given;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
         const QString& word = arguments[at];
-        if (!word.startsWith(u"--"))
+        if (!word.startsWith(u"--") || (strict && word.size() == 2))
             throw UsageError(QStringLiteral("Unerwartetes Argument \"%1\"").arg(word));
         const qsizetype equals = word.indexOf(u'=');
         const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
@@ -27,19 +51,9 @@ GivenOptions readOptions(const QStringList& arguments, const std::vector<KnownOp
             throw UsageError(QStringLiteral("Unbekannte Option \"--%1\"").arg(name));
         if (given.count(name))
             throw UsageError(QStringLiteral("Option \"--%1\" ist doppelt angegeben").arg(name));
-        if (!option->takesValue) {
-            if (equals >= 0)
-                throw UsageError(QStringLiteral("Option \"--%1\" nimmt keinen Wert").arg(name));
-            given[name] = QString();
-            continue;
-        }
-        if (equals >= 0) {
-            given[name] = word.mid(equals + 1);
-        } else if (at + 1 < arguments.size()) {
-            given[name] = arguments[++at];
-        } else {
-            throw UsageError(QStringLiteral("Option \"--%1\" braucht einen Wert").arg(name));
-        }
+        if (!option->takesValue && equals >= 0)
+            throw UsageError(QStringLiteral("Option \"--%1\" nimmt keinen Wert").arg(name));
+        given[name] = option->takesValue ? takeValue(*option, arguments, at, strict) : QString();
     }
     return given;
 }

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "board/com_port.h"
+#include "board/network_port.h"
+#include "records/visible_bytes.h"
+#include "support/event_waits.h"
+#include "support/qt_printing.h"
+#include "tools/boardview/board_listener.h"
+#include "tools/boardview/board_pseudo_terminal.h"
+
+// Both kinds of the board's port, each against a board of its own kind: the serial port on a
+// pseudo-terminal, the network port against a device server on loopback (the virtual board's
+// listener, read by the test when it chooses). The same bytes, the same ways of failing and
+// coming back, told to the watcher in the same events.
+
+namespace {
+
+using Kind = PortEvent::Kind;
+
+// Room for a loaded machine and the sanitizers above a bound the port keeps by design.
+constexpr qint64 slackMs = 3000;
+
+/// The give-up write's clock in these tests: time passes only by the waits for room that
+/// found none, each by its whole length. The device still gets every wait for real, so it
+/// settles as it would; what a line costs in give-up time is read off this clock, whatever
+/// the load on the machine.
+class WaitedOutClock {
+public:
+    GiveUpClock clock() {
+        return {[this] { return nowMs_; },
+                [this](int descriptor, int ms) -> short {
+                    pollfd room{descriptor, POLLOUT, 0};
+                    if (::poll(&room, 1, ms) > 0)
+                        return room.revents;
+                    nowMs_ += ms;
+                    return 0;
+                }};
+    }
+    qint64 nowMs() const { return nowMs_; }
+
+private:
+    qint64 nowMs_ = 0;
+};
+
+/// A serial board: a pseudo-terminal behind a link that a test can re-point to a new one, as
+/// a re-plugged adapter reappears under its stable path.
+class SerialBoard {
+public:
+    using Port = ComPort;
+
+    /// More than the device and its buffers take.
+    static constexpr qsizetype overlongLine = 256 * 1024;
+    /// What the board sends in one go: no more than the terminal takes without reading.
+    static constexpr qsizetype chatterBytes = 4 * 1024;
+    /// Asked directly: the port's next use finds the device gone at once.
+    static constexpr int goneNoticedWithinMs = 0;
+
+    struct Loss {
+        const char* name;
+        void (*strike)(SerialBoard&);
+        void (*clear)(SerialBoard&);
+        /// What an opening reports while the device is gone; nothing when it opens.
+        std::optional<Kind> openingWhileGone;
+    };
+    static std::vector<Loss> losses() {
+        return {{"unplugged", [](SerialBoard& board) { board.unplug(); },
+                 [](SerialBoard& board) { board.plugIn(); }, Kind::Missing}};
+    }
+
+    SerialBoard() { plugIn(); }
+
+    QString device() const { return link_; }
+    BoardPseudoTerminal& terminal() { return *terminal_; }
+    QByteArray readAvailable() { return terminal_->readAvailable(); }
+    QByteArray readBytes(qsizetype count) { return terminal_->readBytes(count, 5000); }
+    QByteArray readUntilQuiet(int quietMs, int limitMs) {
+        return terminal_->readUntilQuiet(quietMs, limitMs);
+    }
+    qsizetype sendToPort(const QByteArray& bytes) {
+        return ::write(terminal_->masterDescriptor(), bytes.constData(),
+                       static_cast<std::size_t>(bytes.size()));
+    }
+    /// A pseudo-terminal cannot tell how often it was opened.
+    std::optional<int> openingsSeen() const { return std::nullopt; }
+
+    void unplug() {
+        terminal_.reset();    // the device is gone
+        QFile::remove(link_); // gone with the device, as a by-id link is
+    }
+    void plugIn() {
+        terminal_ = std::make_unique<BoardPseudoTerminal>();
+        QFile::remove(link_);
+        QFile::link(terminal_->devicePath(), link_);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString link_ = dir_.filePath(QStringLiteral("scoreboard"));
+    std::unique_ptr<BoardPseudoTerminal> terminal_;
+};
+
+/// A board behind a device server on loopback.
+class NetworkBoard {
+public:
+    using Port = NetworkPort;
+
+    /// More than the connection's buffers take.
+    static constexpr qsizetype overlongLine = 1024 * 1024;
+    /// A device server may echo or report: more than the port holds unread.
+    static constexpr qsizetype chatterBytes = 64 * 1024;
+    /// A close or a reset travels through the loopback device first.
+    static constexpr int goneNoticedWithinMs = 5000;
+
+    struct Loss {
+        const char* name;
+        void (*strike)(NetworkBoard&);
+        void (*clear)(NetworkBoard&);
+        std::optional<Kind> openingWhileGone;
+    };
+    static std::vector<Loss> losses() {
+        const auto nothing = [](NetworkBoard&) {};
+        return {{"closed", [](NetworkBoard& board) { board.listener.dropConnection(); }, nothing,
+                 std::nullopt},
+                {"reset", [](NetworkBoard& board) { board.listener.dropConnection(true); }, nothing,
+                 std::nullopt}};
+    }
+
+    QString device() const { return listener.url(); }
+    /// Also takes a connection that waits, as the device server does.
+    QByteArray readAvailable() { return listener.readAvailable(); }
+    QByteArray readBytes(qsizetype count) { return listener.readBytes(count, 5000); }
+    QByteArray readUntilQuiet(int quietMs, int limitMs) {
+        return listener.readUntilQuiet(quietMs, limitMs);
+    }
+    qsizetype sendToPort(const QByteArray& bytes) { return listener.sendToWriter(bytes, 5000); }
+    std::optional<int> openingsSeen() const { return listener.connectionsTaken(); }
+
+    BoardListener listener{QStringLiteral("127.0.0.1"), 0};
+};
+
+template <class Board> class PortOnBoard : public ::testing::Test {
+protected:
+    PortOnBoard() {
+        port.choose({QStringLiteral("COM4"), board.device()});
+        port.setWatcher([this](const PortEvent& event) {
+            if (event.kind != Kind::Written)
+                events.push_back(event);
+        });
+    }
+
+    std::vector<Kind> kinds() const {
+        std::vector<Kind> seen;
+        for (const PortEvent& event : events)
+            seen.push_back(event.kind);
+        return seen;
+    }
+
+    Board board;
+    WaitedOutClock testClock;
+    typename Board::Port port{testClock.clock()};
+    std::vector<PortEvent> events;
+};
+
+using ComPortOnPty = PortOnBoard<SerialBoard>;
+using NetworkPortOnLoopback = PortOnBoard<NetworkBoard>;
+
+} // namespace
+
+TYPED_TEST_SUITE_P(PortOnBoard);
+
+TYPED_TEST_P(PortOnBoard, WritesEveryByteUnchangedAndDiscardsWhatTheDeviceSends) {
+    auto& port = this->port;
+    auto& board = this->board;
+    ASSERT_TRUE(port.Connect());
+    ASSERT_TRUE(port.Connected());
+    EXPECT_EQ(this->kinds(), std::vector<Kind>{Kind::Opened});
+    EXPECT_EQ(this->events[0].name, QStringLiteral("COM4"));
+    EXPECT_EQ(this->events[0].device, board.device());
+
+    QByteArray everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte.append(static_cast<char>(value));
+    EXPECT_TRUE(port.SendString(everyByte));
+    EXPECT_EQ(visibleBytes(board.readBytes(256)), visibleBytes(everyByte));
+
+    // None of what the board's side sends matters, and none of it may pile up.
+    const QByteArray chatter(TypeParam::chatterBytes, 'e');
+    ASSERT_EQ(board.sendToPort(chatter), chatter.size());
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(port.Connected());
+    EXPECT_TRUE(port.SendString("\x1b"
+                                "b 3\r"));
+    EXPECT_EQ(board.readBytes(5), QByteArray("\x1b"
+                                             "b 3\r"));
+    if (const std::optional<int> openings = board.openingsSeen()) {
+        EXPECT_EQ(*openings, 1);
+    }
+}
+
+TYPED_TEST_P(PortOnBoard, KeepsTheFirstDeviceWhenAnotherEntryIsChosenWhileOpen) {
+    TypeParam other;
+    ASSERT_TRUE(this->port.Connect());
+
+    this->port.choose({QStringLiteral("COM2"), other.device()});
+    this->port.SendString("x");
+
+    EXPECT_EQ(this->board.readBytes(1), QByteArray("x"));
+    EXPECT_EQ(this->port.devicePath(), this->board.device());
+}
+
+// However the device goes, the port's next use finds it gone even when the event loop has not
+// turned since, and no line waits for a give-up on it; it is reported lost once, and the next
+// opening that reaches it again is a return.
+TYPED_TEST_P(PortOnBoard, FindsAGoneDeviceAtItsNextUseAndOpensItAgainOnDemand) {
+    auto& port = this->port;
+    auto& board = this->board;
+    for (const auto& loss : TypeParam::losses()) {
+        SCOPED_TRACE(loss.name);
+        this->events.clear();
+        const bool wasOpen = port.Connected();
+        ASSERT_TRUE(port.Connect());
+        board.readAvailable();
+        const std::optional<int> openings = board.openingsSeen();
+        loss.strike(board);
+
+        QElapsedTimer clock;
+        clock.start();
+        while (port.Connected() && clock.elapsed() < TypeParam::goneNoticedWithinMs) {
+        }
+        EXPECT_FALSE(port.Connected());
+        EXPECT_FALSE(port.SendString("lost\r"));
+        if (loss.openingWhileGone) {
+            EXPECT_FALSE(port.Connect()); // nothing there yet
+        }
+
+        loss.clear(board);
+        ASSERT_TRUE(port.Connect());
+        EXPECT_TRUE(port.SendString("back\r"));
+        EXPECT_EQ(board.readBytes(5), QByteArray("back\r"));
+        if (openings) {
+            EXPECT_EQ(board.openingsSeen(), *openings + 1);
+        }
+        std::vector<Kind> expected;
+        if (!wasOpen)
+            expected.push_back(Kind::Opened);
+        expected.push_back(Kind::Lost);
+        if (loss.openingWhileGone)
+            expected.push_back(*loss.openingWhileGone);
+        expected.push_back(Kind::Reopened);
+        EXPECT_EQ(this->kinds(), expected);
+    }
+}
+
+// A board that stopped reading holds the device's buffers full: one line gives up after half
+// a second without progress; the lines after it, while the device still has no room, give up
+// at once instead of half a second each; the port stays open.
+TYPED_TEST_P(PortOnBoard, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
+    auto& port = this->port;
+    const WaitedOutClock& clock = this->testClock;
+    ASSERT_TRUE(port.Connect()); // and the board reads nothing until told
+
+    const qint64 start = clock.nowMs();
+    EXPECT_FALSE(port.SendString(QByteArray(TypeParam::overlongLine, 'x')));
+    const qint64 firstLine = clock.nowMs() - start;
+    EXPECT_FALSE(port.SendString("next\r"));
+    const qint64 secondLine = clock.nowMs() - start - firstLine;
+
+    EXPECT_GE(firstLine, 500);
+    EXPECT_EQ(secondLine, 0) << "no second wait for the give-up time";
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(this->kinds(), (std::vector<Kind>{Kind::Opened, Kind::GaveUp, Kind::GaveUp}));
+
+    const QByteArray waited = this->board.readUntilQuiet(200, 10000); // the board reads again
+    EXPECT_GT(waited.size(), 0);
+    EXPECT_LT(waited.size(), TypeParam::overlongLine)
+        << "the unwritten rest of the line is dropped";
+    EXPECT_TRUE(port.SendString("again\r"));
+    EXPECT_EQ(this->board.readBytes(6), QByteArray("again\r"));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    PortOnBoard, WritesEveryByteUnchangedAndDiscardsWhatTheDeviceSends,
+    KeepsTheFirstDeviceWhenAnotherEntryIsChosenWhileOpen,
+    FindsAGoneDeviceAtItsNextUseAndOpensItAgainOnDemand,
+    GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled);
+INSTANTIATE_TYPED_TEST_SUITE_P(Serial, PortOnBoard, SerialBoard);
+INSTANTIATE_TYPED_TEST_SUITE_P(Network, PortOnBoard, NetworkBoard);
+
+// Only a serial port has line settings; a device server keeps its own.
+TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettings) {
+    ASSERT_TRUE(port.Connect());
+
+    const termios settings = board.terminal().lineSettings();
+    EXPECT_EQ(cfgetospeed(&settings), speed_t(B9600));
+    EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
+}
+
+TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
+    QSerialPort holder;
+    holder.setPortName(board.device());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+
+    EXPECT_FALSE(port.Connect());
+    EXPECT_FALSE(port.Connect());
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::InUse);
+
+    holder.close();
+    EXPECT_TRUE(port.Connect());
+    EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailureKind::None);
+}
+
+// A device server that refuses (restarting, or holding an older connection) fails the
+// opening at once. The failure stands for a short pause, so that the lines of one poll do not
+// each wait for an attempt; the first opening after it tries again and counts as a return.
+TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAndReturnsAfterIt) {
+    BoardListener& listener = board.listener;
+    ASSERT_TRUE(port.Connect());
+    listener.readAvailable();
+    listener.dropConnection();
+    listener.refuseConnections();
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(port.Connect());
+    EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + timeOutMarginMs);
+    listener.listenAgain();
+    EXPECT_FALSE(port.Connect()) << "within the pause the failure stands without an attempt";
+    listener.acceptWaiting();
+    EXPECT_EQ(listener.connectionsTaken(), 1);
+
+    ASSERT_TRUE(waitUntil([this] { return port.Connect(); }, NetworkPort::retryPauseMs + slackMs));
+    const std::vector<Kind> seen = kinds();
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen[0], Kind::Opened);
+    EXPECT_EQ(seen[1], Kind::Lost);
+    for (std::size_t i = 2; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], Kind::OpenFailed) << i;
+    EXPECT_EQ(seen.back(), Kind::Reopened);
+    EXPECT_FALSE(events[2].detail.isEmpty()) << "the system's words for the refusal";
+    EXPECT_EQ(events[3].detail, events[2].detail);
+}
+
+// A device server whose name does not resolve, or no address at all, fails like a missing
+// device; the wait for the name is bounded like the connect.
+TEST_F(NetworkPortOnLoopback, FailsLikeAMissingDeviceWhenTheHostIsUnknownOrNoAddressIsChosen) {
+    for (const char* value : {"tcp://anzeige.invalid:4001", ""}) {
+        SCOPED_TRACE(value);
+        events.clear();
+        port.choose({QStringLiteral("COM4"), QString::fromUtf8(value)});
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(port.Connect());
+        EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + timeOutMarginMs);
+        ASSERT_EQ(kinds(), std::vector<Kind>{Kind::Missing});
+        EXPECT_FALSE(events[0].detail.isEmpty());
+    }
+}
