@@ -13,6 +13,7 @@
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "support/read_only_folder.h"
+#include "tools/boardview/board_listener.h"
 #include "tools/boardview/board_pseudo_terminal.h"
 #include "records/visible_bytes.h"
 #include "tools/statsim/game_model.h"
@@ -128,6 +129,11 @@ public:
             .toUtf8();
     }
 
+    /// Reads the board behind a serial device server instead of the pseudo-terminal.
+    void boardOnTheNetwork() {
+        networkBoard = std::make_unique<BoardListener>(QStringLiteral("127.0.0.1"), 0);
+    }
+
     /// Starts the program, waits for the whole game and what it wrote, then ends it with
     /// closeRequest.
     GameRun play(QProcess& connector, const std::function<void()>& closeRequest) {
@@ -138,7 +144,7 @@ public:
         EXPECT_TRUE(connector.waitForStarted(startMs));
         const bool polled = waitUntil(
             [&] {
-                run.board += board.readAvailable();
+                run.board += boardBytes();
                 return dataRequests() > 0;
             },
             startMs);
@@ -148,14 +154,15 @@ public:
         // One request more than the game has documents: the game's last lines are written.
         EXPECT_TRUE(waitUntil(
             [&] {
-                run.board += board.readAvailable();
+                run.board += boardBytes();
                 return dataRequests() > gamePolls;
             },
             (gamePolls + 2) * pollMs + timeOutMarginMs));
-        run.board += board.readUntilQuiet(300, 5000);
+        run.board += networkBoard ? networkBoard->readUntilQuiet(300, 5000)
+                                  : board.readUntilQuiet(300, 5000);
         closeRequest();
         EXPECT_TRUE(connector.waitForFinished(startMs)) << "the program ends";
-        run.board += board.readAvailable();
+        run.board += boardBytes();
         run.exitCode = connector.exitCode();
         run.messages = server.messages();
         run.settingsAfter = readFile(settingsPath());
@@ -165,13 +172,17 @@ public:
     QTemporaryDir folder;
     FakeStatsServer server;
     BoardPseudoTerminal board;
+    std::unique_ptr<BoardListener> networkBoard;
 
 private:
     int dataRequests() const { return server.messages().count(ServerMessages::data); }
+    QByteArray boardBytes() {
+        return networkBoard ? networkBoard->readAvailable() : board.readAvailable();
+    }
 };
 
-/// The Linux build's connector: COM1 named in "[ports]", ended by SIGTERM.
-GameRun playOnLinux() {
+/// The Linux build's connector: COM1 named in "[ports]", ended by SIGTERM. Played once.
+GameRun playOnLinuxOnce() {
     ConnectorGame game;
     const QString program = game.folder.filePath(QStringLiteral("mondrel-connector"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(MONDREL_CONNECTOR), program));
@@ -185,6 +196,11 @@ GameRun playOnLinux() {
     connector.setWorkingDirectory(game.folder.path());
     connector.setProgram(program);
     return game.play(connector, [&connector] { connector.terminate(); });
+}
+
+const GameRun& playOnLinux() {
+    static const GameRun run = playOnLinuxOnce();
+    return run;
 }
 
 class WindowsProgram : public ::testing::Test {
@@ -215,14 +231,8 @@ protected:
         server.waitForFinished(startMs);
     }
 
-    /// Maps wine's COM1 onto the device and returns COM1's place in the system's table.
-    int mapComOne(const QString& device) const {
-        EXPECT_EQ(
-            wine({QStringLiteral("reg"), QStringLiteral("add"),
-                  QStringLiteral("HKLM\\Software\\Wine\\Ports"), QStringLiteral("/v"),
-                  QStringLiteral("COM1"), QStringLiteral("/d"), device, QStringLiteral("/f")}),
-            0);
-        waitForWineServer();
+    /// The names in the system's table of serial ports, each once, in its order.
+    QStringList systemPortNames() const {
         QByteArray table;
         wine({QStringLiteral("reg"), QStringLiteral("query"),
               QStringLiteral("HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM")},
@@ -231,10 +241,22 @@ protected:
         for (const QByteArray& line : table.split('\n')) {
             const QList<QByteArray> words = line.simplified().split(' ');
             const QString name = words.size() == 3 ? QString::fromLatin1(words[2]) : QString();
-            if (words.size() == 3 && words[1] == "REG_SZ" && !names.contains(name))
+            if (words.size() == 3 && words[1] == "REG_SZ" &&
+                !names.contains(name, Qt::CaseInsensitive))
                 names << name;
         }
-        return static_cast<int>(names.indexOf(QStringLiteral("COM1")));
+        return names;
+    }
+
+    /// Maps wine's COM1 onto the device and returns COM1's place in the system's table.
+    int mapComOne(const QString& device) const {
+        EXPECT_EQ(
+            wine({QStringLiteral("reg"), QStringLiteral("add"),
+                  QStringLiteral("HKLM\\Software\\Wine\\Ports"), QStringLiteral("/v"),
+                  QStringLiteral("COM1"), QStringLiteral("/d"), device, QStringLiteral("/f")}),
+            0);
+        waitForWineServer();
+        return static_cast<int>(systemPortNames().indexOf(QStringLiteral("COM1")));
     }
 
     /// The Windows build's connector, copied into the folder, as wine-run starts it.
@@ -266,9 +288,11 @@ protected:
 } // namespace
 
 TEST_F(WindowsProgram, WritesTheSameBytesToItsComPortAsTheLinuxBuildAndEndsOnACloseRequest) {
-    const GameRun onLinux = playOnLinux();
+    const GameRun& onLinux = playOnLinux();
     ASSERT_FALSE(HasFailure()) << "the Linux build's run, the reference";
     ASSERT_GE(onLinux.board.count('\r'), 2 * 14) << "the whole board at the first poll";
+    for (const char* spelled : {"Lukasz Z\xF3lc", "Stefan Tiriac", "Ondrej Dvor\xE1k"})
+        EXPECT_TRUE(onLinux.board.contains(spelled)) << "names outside the code page are played";
 
     ConnectorGame game;
     const int com = mapComOne(game.board.devicePath());
@@ -291,6 +315,30 @@ TEST_F(WindowsProgram, WritesTheSameBytesToItsComPortAsTheLinuxBuildAndEndsOnACl
     EXPECT_TRUE(onWindows.settingsAfter.contains(
         QStringLiteral("port=%1").arg(game.server.port()).toUtf8()))
         << "read at the start, kept at the end";
+}
+
+// A board behind a serial device server ("[ports]" COM9=tcp://...), listed after the
+// system's ports, gets the same bytes too.
+TEST_F(WindowsProgram, WritesTheSameBytesToANetworkBoardListedAfterTheSystemsPorts) {
+    const GameRun& onLinux = playOnLinux();
+    ASSERT_FALSE(HasFailure()) << "the Linux build's run, the reference";
+
+    ConnectorGame game;
+    game.boardOnTheNetwork();
+    const auto com = static_cast<int>(systemPortNames().size()); // the first after them
+    writeFile(game.settingsPath(),
+              game.settings(com, QStringLiteral("[ports]\nCOM9=") + game.networkBoard->url() +
+                                     QStringLiteral("\n")));
+    QProcess connector;
+    prepare(connector, game.folder.path());
+    ASSERT_FALSE(HasFatalFailure());
+    const GameRun onWindows = game.play(connector, [this] { EXPECT_TRUE(taskkill()); });
+
+    EXPECT_EQ(visibleBytes(onWindows.board), visibleBytes(onLinux.board));
+    EXPECT_EQ(onWindows.board, onLinux.board) << "byte for byte";
+    EXPECT_EQ(onWindows.messages.last(), ServerMessages::disconnect);
+    EXPECT_TRUE(onWindows.settingsAfter.contains(QStringLiteral("com=%1").arg(com).toUtf8()))
+        << onWindows.settingsAfter.toStdString();
 }
 
 // Logoff and shutdown reach the program as the end of the session (wineboot --end-session
