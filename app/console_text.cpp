@@ -17,7 +17,7 @@ bool usable(HANDLE handle) {
 void print(const QString& text, DWORD which, FILE* stream) {
     if (text.isEmpty())
         return;
-    const HANDLE handle = GetStdHandle(which);
+    HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
     if (usable(handle) && GetConsoleMode(handle, &mode)) {
         DWORD written = 0;

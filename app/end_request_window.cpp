@@ -32,7 +32,7 @@ void registerClassOnce(HINSTANCE instance) {
 } // namespace
 
 EndRequestWindow::EndRequestWindow(std::function<void()> end) : end_(std::move(end)) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     registerClassOnce(instance);
     // Top-level and never shown: taskkill and the session's end reach every top-level window
     // of a process; a message-only window would hear neither.
