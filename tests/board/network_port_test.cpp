@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <sys/socket.h>
-
 #include "board/chosen_port.h"
 #include "board/com_port.h"
 #include "board/network_port.h"
@@ -71,9 +69,7 @@ TEST_F(NetworkPortOnLoopback, WritesEveryByteUnchangedAndDiscardsWhatTheDeviceSe
 
     // A device server may echo or report; none of it matters, and none of it may pile up.
     const QByteArray chatter(64 * 1024, 'e');
-    ASSERT_EQ(::send(listener.connectionDescriptor(), chatter.constData(),
-                     static_cast<std::size_t>(chatter.size()), MSG_NOSIGNAL),
-              chatter.size());
+    ASSERT_EQ(listener.sendToWriter(chatter, 5000), chatter.size());
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
     EXPECT_TRUE(port.Connected());

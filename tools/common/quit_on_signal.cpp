@@ -1,5 +1,59 @@
 #include "tools/common/quit_on_signal.h"
 
+#include <QCoreApplication>
+
+#ifdef Q_OS_WIN
+
+#include <csignal>
+#include <functional>
+#include <mutex>
+
+#include <windows.h>
+
+namespace {
+
+// The console's Ctrl+C, Ctrl+Break and close arrive on a thread of the system's own; they
+// reach the event loop as a queued call.
+std::mutex deliveryMutex;
+std::function<void(int)> deliver;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    const std::lock_guard lock(deliveryMutex);
+    if (deliver)
+        deliver(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    return TRUE;
+}
+
+} // namespace
+
+QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
+    {
+        const std::lock_guard lock(deliveryMutex);
+        deliver = [this](int number) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    received_ = number;
+                    drain();
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+QuitOnSignal::~QuitOnSignal() {
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    const std::lock_guard lock(deliveryMutex);
+    deliver = nullptr;
+}
+
+void QuitOnSignal::drain() {
+    QCoreApplication::quit();
+}
+
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -7,7 +61,6 @@
 
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 namespace {
@@ -51,3 +104,5 @@ void QuitOnSignal::drain() {
         received_ = static_cast<unsigned char>(byte);
     QCoreApplication::quit();
 }
+
+#endif
