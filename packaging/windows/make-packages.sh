@@ -111,28 +111,27 @@ rm -f "$zip" "$setup"
 (cd "$stage" && find "$name" | LC_ALL=C sort | zip -q -X -9 "$zip" -@)
 
 # The installer's file lists: what it copies, and what its uninstaller deletes (exactly that,
-# so that the user's files in the folder stay).
-files=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-folders=$(cd "$folder" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r)
+# so that the user's files in the folder stay). Paths inside the folder, as Windows writes them.
+installed() {
+    if [ "$1" = . ]; then echo "\$INSTDIR"; else echo "\$INSTDIR\\${1//\//\\}"; fi
+}
+mapfile -t files < <(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+mapfile -t folders < <(cd "$folder" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort)
 {
-    for dir in . $(dirname $files | LC_ALL=C sort -u | grep -vx '\.'); do
-        if [ "$dir" = . ]; then
-            echo 'SetOutPath "$INSTDIR"'
-        else
-            echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""
-        fi
-        for file in $files; do
+    for dir in . "${folders[@]}"; do
+        echo "SetOutPath \"$(installed "$dir")\""
+        for file in "${files[@]}"; do
             [ "$(dirname "$file")" = "$dir" ] && echo "File \"$folder/$file\""
         done
     done
-    echo 'SetOutPath "$INSTDIR"'
+    echo "SetOutPath \"$(installed .)\""
 } >"$stage/install-files.nsh"
 {
-    for file in $files; do
-        echo "Delete \"\$INSTDIR\\${file//\//\\}\""
+    for file in "${files[@]}"; do
+        echo "Delete \"$(installed "$file")\""
     done
-    for dir in $folders; do
-        echo "RMDir \"\$INSTDIR\\${dir//\//\\}\""
+    for ((i = ${#folders[@]} - 1; i >= 0; i--)); do
+        echo "RMDir \"$(installed "${folders[i]}")\""
     done
 } >"$stage/uninstall-files.nsh"
 
