@@ -2,8 +2,9 @@
 # Tries the Windows packages under wine, in a wine prefix of its own: every DLL the programs
 # and plugins import is in the zip's folder or in Windows itself; the zip unpacked elsewhere
 # runs; the installer, silent, installs for the user into %LOCALAPPDATA%\Programs with the
-# Start-menu links and the uninstall key, and the installed connector runs; the silent
-# uninstaller removes what was installed and leaves the user's settings, log and capture.
+# Start-menu links and the uninstall key, and the installed connector runs, its window on a
+# virtual display (xvfb-run) with the settings beside it; the silent uninstaller removes what
+# was installed and leaves the user's settings, log and capture.
 #
 #   test-packages.sh <folder with the zip and the setup.exe>
 set -euo pipefail
@@ -102,11 +103,27 @@ done
 grep -q "DisplayVersion *REG_SZ *$version\$" "$work/key" || fail "DisplayVersion nicht $version"
 echo "Installiert: $shown, Startmenü-Einträge und Deinstallationsschlüssel vorhanden"
 
+# The installed connector opens its window (the platform plugin found) on a virtual display
+# and keeps its settings and event log beside itself.
+xvfb-run -a timeout 60 wine "$installed/mondrel-connector.exe" >"$work/window.log" 2>&1 &
+window=$!
+settingsShown="Einstellungen C:/users/$user/AppData/Local/Programs/Mondrel Connector/Lisquor.ini"
+for _ in $(seq 150); do
+    grep -qF "$settingsShown" "$installed/Mondrel.log" 2>/dev/null && break
+    sleep 0.2
+done
+in_wine taskkill /f /im mondrel-connector.exe >/dev/null 2>&1 || true
+wait "$window" || true
+timeout 60 wineserver -w
+grep -qF "$settingsShown" "$installed/Mondrel.log" 2>/dev/null ||
+    fail "der installierte Connector startet nicht mit Fenster und Einstellungen neben sich: $(cat "$work/window.log" "$installed/Mondrel.log" 2>&1)"
+echo "Installierter Connector startet, Einstellungen und Log neben dem Programm"
+
 # What the user's program wrote beside itself stays after uninstalling.
 userFiles=(Lisquor.ini Mondrel.log Mondrel.log.1 Mondrel.capture Mondrel.capture.1)
 printf '[connections]\r\nhub=10.0.0.5\r\n' >"$installed/Lisquor.ini"
-for file in "${userFiles[@]:1}"; do
-    echo "2026-05-04 20:41:07.123 info link: verbunden" >"$installed/$file"
+for file in "${userFiles[@]:2}"; do
+    echo "2026-05-04 20:41:07.123 INFO  link     verbunden" >"$installed/$file"
 done
 in_wine "$installed/uninstall.exe" /S || fail "der Deinstaller endet mit $?"
 timeout 60 wineserver -w
