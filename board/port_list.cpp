@@ -1,11 +1,15 @@
 #include "board/port_list.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QSerialPortInfo>
 
 #include "board/network_address.h"
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "board/serial_comm_table.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -40,31 +44,56 @@ std::vector<PortEntry> portsFromSettings(const QStringList& devicePaths) {
 
 #endif
 
+#ifndef Q_OS_WIN
+
 std::vector<PortEntry> portsFromSystem() {
     std::vector<PortEntry> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos) {
-#ifdef Q_OS_WIN
-        const QString name = info.portName();
-#else
         // Without COM names of its own, the system's devices get them by their order.
-        const QString name = comName(static_cast<int>(ports.size()) + 1);
-#endif
-        ports.push_back({name, info.systemLocation()});
+        ports.push_back({comName(static_cast<int>(ports.size()) + 1), info.systemLocation()});
     }
     return ports;
+}
+
+#endif
+
+bool isListed(const std::vector<PortEntry>& ports, const QString& name) {
+    return std::any_of(ports.cbegin(), ports.cend(), [&](const PortEntry& entry) {
+        return entry.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
 
 std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& configured) {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    return windowsPortList(readSerialCommTable(HKEY_LOCAL_MACHINE, systemSerialCommKey),
+                           configured);
+#else
     if (configured)
         return portsFromSettings(*configured);
-#else
-    Q_UNUSED(configured);
-#endif
     return portsFromSystem();
+#endif
+}
+
+std::vector<PortEntry> windowsPortList(const QStringList& systemNames,
+                                       const std::optional<QStringList>& configured) {
+    std::vector<PortEntry> ports;
+    for (const QString& name : systemNames) {
+        if (!isListed(ports, name))
+            ports.push_back({name, QStringLiteral("\\\\.\\") + name});
+    }
+    if (!configured)
+        return ports;
+    for (int number = 1; number <= highestPortNumber && number <= configured->size(); ++number) {
+        const QString& value = (*configured)[number - 1];
+        const QString name = comName(number);
+        if (isNetworkPortValue(value) && readNetworkAddress(value).address &&
+            !isListed(ports, name))
+            ports.push_back({name, value});
+    }
+    return ports;
 }
 
 void PrintTo(const PortEntry& entry, std::ostream* os) {
@@ -100,14 +129,14 @@ std::optional<int> comPortNumber(const QString& text) {
 }
 
 QString devicePathOfPortNumber(const std::vector<PortEntry>& ports, int number) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(ports);
-    return QStringLiteral("\\\\.\\") + comName(number);
-#else
     for (const PortEntry& entry : ports) {
         if (entry.name == comName(number))
             return entry.devicePath;
     }
+#ifdef Q_OS_WIN
+    // Windows opens any COM port by its name, listed or not.
+    return QStringLiteral("\\\\.\\") + comName(number);
+#else
     return {};
 #endif
 }

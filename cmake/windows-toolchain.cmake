@@ -19,6 +19,10 @@ endfunction()
 if(NOT "$ENV{MONDREL_QT_WINDOWS}" STREQUAL "")
     set(_mondrel_given "$ENV{MONDREL_QT_WINDOWS}")
     set(_mondrel_given_by "MONDREL_QT_WINDOWS")
+elseif(EXISTS "${MONDREL_QT_WINDOWS_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
+    # A later configure of the same build folder (ninja runs one after a CMakeLists changed).
+    set(_mondrel_given "${MONDREL_QT_WINDOWS_PREFIX}")
+    set(_mondrel_given_by "this build folder's cache")
 else()
     get_filename_component(_mondrel_given
         "${CMAKE_CURRENT_LIST_DIR}/../../shared/toolchains/${MONDREL_QT_WINDOWS_TARBALL}" ABSOLUTE)
@@ -56,5 +60,5 @@ endif()
 
 # Found once: the compiler checks (try_compile) read this file again in folders of their own.
 set(ENV{MONDREL_QT_WINDOWS} "${_mondrel_prefix}")
-set(MONDREL_QT_WINDOWS_PREFIX "${_mondrel_prefix}")
+set(MONDREL_QT_WINDOWS_PREFIX "${_mondrel_prefix}" CACHE PATH "The Qt-for-Windows prefix in use" FORCE)
 include("${_mondrel_prefix}/lib/cmake/Qt6/qt.toolchain.cmake")

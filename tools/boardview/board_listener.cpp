@@ -80,9 +80,9 @@ void BoardListener::watchServer() {
 void BoardListener::watchConnection() {
     if (!arrived_ || !connection_)
         return;
-    QObject::connect(connection_.data(), &QTcpSocket::readyRead, connection_.data(),
+    QObject::connect(connection_.get(), &QTcpSocket::readyRead, connection_.get(),
                      [this] { tellArrival(); });
-    QObject::connect(connection_.data(), &QTcpSocket::disconnected, connection_.data(),
+    QObject::connect(connection_.get(), &QTcpSocket::disconnected, connection_.get(),
                      [this] { tellArrival(); });
 }
 
@@ -107,21 +107,19 @@ void BoardListener::acceptWaiting() {
         return;
     server_->waitForNewConnection(0);
     while (QTcpSocket* taken = server_->nextPendingConnection()) {
-        if (connection_) {
+        if (connection_)
             drainConnection(kept_);
-            delete connection_.data();
-        }
-        hold(taken);
+        taken->setParent(nullptr); // held here, beyond the server's life
+        hold(std::unique_ptr<QTcpSocket>(taken));
         ++taken_;
     }
 }
 
 // The connection's own buffer stays as small as the system's: what nobody reads waits in the
 // network and holds the writer back.
-void BoardListener::hold(QTcpSocket* connection) {
-    connection->setParent(nullptr);
+void BoardListener::hold(std::unique_ptr<QTcpSocket> connection) {
     connection->setReadBufferSize(receiveBufferBytes);
-    connection_ = connection;
+    connection_ = std::move(connection);
     watchConnection();
 }
 
@@ -139,7 +137,7 @@ QByteArray BoardListener::readAvailable() {
     acceptWaiting();
     QByteArray bytes = std::exchange(kept_, {});
     if (connection_ && !drainConnection(bytes))
-        delete connection_.data();
+        connection_.reset();
     return bytes;
 }
 
@@ -166,7 +164,7 @@ bool BoardListener::waitForInput(int timeoutMs) {
 QByteArray BoardListener::readUntilQuiet(int quietMs, int limitMs) {
     return readUntilQuietWithin(
         quietMs, limitMs, [this] { return readAvailable(); },
-        [this](int ms) { return waitForInput(ms); }, [this] { return connection_.isNull(); });
+        [this](int ms) { return waitForInput(ms); }, [this] { return connection_ == nullptr; });
 }
 
 QByteArray BoardListener::readBytes(qsizetype count, int limitMs) {
@@ -202,7 +200,7 @@ void BoardListener::dropConnection(bool reset) {
 #endif
     }
     connection_->abort();
-    delete connection_.data();
+    connection_.reset();
 }
 
 void BoardListener::refuseConnections() {

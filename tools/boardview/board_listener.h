@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 
 class QTcpServer;
@@ -64,7 +63,7 @@ public:
 
 private:
     void listen();
-    void hold(QTcpSocket* connection);
+    void hold(std::unique_ptr<QTcpSocket> connection);
     void watchServer();
     void watchConnection();
     void tellArrival();
@@ -75,7 +74,7 @@ private:
     QString address_;
     quint16 port_ = 0;
     std::unique_ptr<QTcpServer> server_;
-    QPointer<QTcpSocket> connection_;
+    std::unique_ptr<QTcpSocket> connection_;
     int taken_ = 0;
     QByteArray kept_; // from a connection that was replaced before it was read
     std::function<void()> arrived_;
