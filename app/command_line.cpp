@@ -6,6 +6,12 @@
 #include "app/version.h"
 #include "common/program_options.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
 const QString helpOption = QStringLiteral("help");
@@ -13,6 +19,23 @@ const QString versionOption = QStringLiteral("version");
 const QString settingsOption = QStringLiteral("settings");
 
 } // namespace
+
+QStringList programArguments(int argc, char* argv[]) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int at = 1; words && at < count; ++at)
+        arguments << QString::fromWCharArray(words[at]);
+    LocalFree(words);
+#else
+    for (int at = 1; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+#endif
+    return arguments;
+}
 
 ConnectorCommandLine readCommandLine(const QStringList& arguments) {
     const GivenOptions given =
@@ -47,8 +70,34 @@ QString versionLine() {
                           ".0." MONDREL_BUILD_NUMBER_TEXT);
 }
 
-QString helpText() {
+namespace {
+
+// Where the settings live and what ends the program like a close differ by system.
+QString placeAndEndParagraphs() {
+#ifdef Q_OS_WIN
     return QStringLiteral(
+        "Ohne --settings liegt \"Lisquor.ini\" neben dem Programm, wenn sie dort schon liegt\n"
+        "oder der Ordner beschreibbar ist, sonst im Ordner des Benutzers:\n"
+        "%APPDATA%\\Mondrel Connector\\Lisquor.ini.\n"
+        "\n"
+        "Abmelden, Herunterfahren und \"taskkill\" (ohne /F) beenden das Programm wie das\n"
+        "Schließen des Fensters: Abmeldung beim Server, Einstellungen gespeichert.\n");
+#else
+    return QStringLiteral(
+        "Ohne --settings liegt \"Lisquor.ini\" neben dem Programm, wenn sie dort schon liegt\n"
+        "oder der Ordner beschreibbar ist, sonst (und immer bei einem installierten Programm)\n"
+        "im Konfigurationsordner des Benutzers: ~/.config/mondrel-connector/Lisquor.ini.\n"
+        "\n"
+        "Ohne Bildschirm: QT_QPA_PLATFORM=offscreen und \"autoconnect=1\" in den\n"
+        "Einstellungen. SIGTERM, SIGINT und SIGHUP beenden das Programm wie das Schließen\n"
+        "des Fensters: Abmeldung beim Server, Einstellungen gespeichert.\n");
+#endif
+}
+
+} // namespace
+
+QString helpText() {
+    const QString usage = QStringLiteral(
         "Aufruf: mondrel-connector [--settings PFAD]\n"
         "\n"
         "Fragt den Statistik-Server eines Basketballspiels ab und schreibt, was sich geändert\n"
@@ -59,16 +108,10 @@ QString helpText() {
         "                   gelten die Voreinstellungen, und beim Beenden wird sie angelegt\n"
         "  --version        die Version zeigen\n"
         "  --help           diese Hilfe zeigen\n"
-        "\n"
-        "Ohne --settings liegt \"Lisquor.ini\" neben dem Programm, wenn sie dort schon liegt\n"
-        "oder der Ordner beschreibbar ist, sonst (und immer bei einem installierten Programm)\n"
-        "im Konfigurationsordner des Benutzers: ~/.config/mondrel-connector/Lisquor.ini.\n"
-        "\n"
-        "Ohne Bildschirm: QT_QPA_PLATFORM=offscreen und \"autoconnect=1\" in den\n"
-        "Einstellungen. SIGTERM, SIGINT und SIGHUP beenden das Programm wie das Schließen\n"
-        "des Fensters: Abmeldung beim Server, Einstellungen gespeichert.\n"
-        "\n"
-        "Rückgabewert 2 bei einem falschen Aufruf.\n");
+        "\n");
+    return usage + placeAndEndParagraphs() +
+           QStringLiteral("\n"
+                          "Rückgabewert 2 bei einem falschen Aufruf.\n");
 }
 
 StartRequest answerCommandLine(const QStringList& arguments) {

@@ -14,6 +14,10 @@ struct ConnectorCommandLine {
     QString settingsPath;
 };
 
+/// The words after the program name. On Windows from the system's own (UTF-16) command line,
+/// so that a path with characters outside the ANSI code page survives.
+QStringList programArguments(int argc, char* argv[]);
+
 /// Reads the words after the program name: "--help", "--version", "--settings PATH" (or
 /// "--settings=PATH"), strictly. Throws UsageError for anything else, a missing or empty
 /// value, or an option given twice.

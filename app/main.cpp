@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/console_text.h"
 #include "app/headless.h"
 #include "app/tfr_main.h"
 #include "app/version.h"
@@ -10,17 +9,17 @@
 #include "settings/settings_location.h"
 #include "ui/tfr_names.h"
 
+#ifdef Q_OS_WIN
+#include "app/end_request_window.h"
+#endif
+
 Tfr_main* fr_main = nullptr;
 Tfr_names* fr_names = nullptr;
 
 int main(int argc, char* argv[]) {
     // Read before the application exists: help and version need no display.
-    QStringList arguments;
-    for (int at = 1; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
-    const StartRequest start = answerCommandLine(arguments);
-    std::fputs(start.output.toUtf8().constData(), stdout);
-    std::fputs(start.errorOutput.toUtf8().constData(), stderr);
+    const StartRequest start = answerCommandLine(programArguments(argc, argv));
+    printCommandLineAnswer(start.output, start.errorOutput);
     if (start.exitCode)
         return *start.exitCode;
 
@@ -33,6 +32,11 @@ int main(int argc, char* argv[]) {
     // error box cannot keep a stopping service alive.
     const EndOnSignal endOnSignal(&QApplication::closeAllWindows,
                                   EndOnSignal::Requests::AlsoHangUp);
+#ifdef Q_OS_WIN
+    // taskkill, logoff and shutdown reach a window program as window messages; they end the
+    // connector as closing its window does.
+    const EndRequestWindow endRequests(&QApplication::closeAllWindows);
+#endif
 
     ConnectorEnvironment environment{
         start.settingsPath.isEmpty() ? defaultSettingsPath() : start.settingsPath, {}};

@@ -14,6 +14,7 @@
 #include "board/chosen_port.h"
 #include "board/com_port.h"
 #include "board/network_port.h"
+#include "board/port_list.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
@@ -36,6 +37,8 @@ struct ConnectorEnvironment {
     /// What the health texts, the event log and the board capture take as now; empty means
     /// UTC now.
     std::function<QDateTime()> clock = {};
+    /// The ports present; empty means the system's (listPresentPorts).
+    PortLister listPorts = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the

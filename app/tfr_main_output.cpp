@@ -15,7 +15,8 @@ void Tfr_main::fillComPortList(const IniFile& settings) {
     const std::optional<QStringList> configured = readPortSettings(settings);
     for (const RejectedPort& rejected : rejectedNetworkPorts(configured))
         monitor_.portRejected(rejected.name, rejected.value, rejected.problem);
-    boardPort_.setPresentPorts(listPresentPorts(configured));
+    boardPort_.setPresentPorts(environment_.listPorts ? environment_.listPorts(configured)
+                                                      : listPresentPorts(configured));
     const std::vector<PortEntry>& ports = boardPort_.presentPorts();
     QStringList names;
     for (const PortEntry& port : ports)

@@ -1,6 +1,9 @@
 #include "board/ansi_text.h"
 
 #ifdef Q_OS_WIN
+#include <QList>
+#include <QString>
+
 #include <windows.h>
 #else
 #include <cerrno>
@@ -9,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -18,15 +22,99 @@ struct AnsiText::Converter {};
 AnsiText::AnsiText() = default;
 AnsiText::~AnsiText() = default;
 
-QByteArray AnsiText::encode(const QString& text) {
+namespace {
+
+const wchar_t* wide(const QString& text) {
+    return reinterpret_cast<const wchar_t*>(text.utf16());
+}
+
+// The code page's own bytes for the text; nothing when it lacks a character of it.
+std::optional<QByteArray> exactly(const QString& text) {
     if (text.isEmpty())
-        return {};
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+        return QByteArray();
+    // A system whose ANSI code page is UTF-8 has every character, and refuses the question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL* asked = utf8 ? nullptr : &usedDefault;
     const int size =
-        WideCharToMultiByte(CP_ACP, 0, wide, text.size(), nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, flags, wide(text), text.size(), nullptr, 0, nullptr, asked);
     QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, 0, wide, text.size(), bytes.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, flags, wide(text), text.size(), bytes.data(), size, nullptr, asked);
+    if (size <= 0 || usedDefault)
+        return std::nullopt;
     return bytes;
+}
+
+// The system's own best fit: its nearest character, else the code page's default character.
+QByteArray bestFit(const QString& character) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide(character), character.size(), nullptr, 0,
+                                         nullptr, nullptr);
+    QByteArray bytes(size, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, 0, wide(character), character.size(), bytes.data(), size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+bool isMark(char32_t code) {
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+QString withoutMarks(const QString& text) {
+    QString kept;
+    for (const uint code : text.toUcs4()) {
+        const auto character = static_cast<char32_t>(code);
+        if (!isMark(character))
+            kept += QString::fromUcs4(&character, 1);
+    }
+    return kept;
+}
+
+QByteArray encodeEach(const QString& text);
+
+// One character the code page lacks, spelled as the Linux build's transliteration spells it
+// wherever Unicode says how: a stray combining mark gives nothing, a compatibility character
+// (a ligature, a Roman numeral) its letters, a letter with marks its base letter. Only what
+// Unicode leaves open goes to the system's best fit ("Ł" to "L", else "?").
+QByteArray nearest(const QString& character) {
+    const QList<uint> codes = character.toUcs4();
+    if (!codes.isEmpty() && std::all_of(codes.cbegin(), codes.cend(), [](uint code) {
+            return isMark(static_cast<char32_t>(code));
+        }))
+        return {};
+    const QString compatible = character.normalized(QString::NormalizationForm_KC);
+    if (compatible != character)
+        return encodeEach(compatible);
+    const QString base = withoutMarks(character.normalized(QString::NormalizationForm_KD));
+    if (!base.isEmpty() && base != character)
+        return encodeEach(base);
+    return bestFit(character);
+}
+
+// Character by character (a surrogate pair is one), so that each gets its own nearest.
+QByteArray encodeEach(const QString& text) {
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length =
+            text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2
+                                                                                                : 1;
+        const QString character = text.mid(at, length);
+        const std::optional<QByteArray> own = exactly(character);
+        bytes += own ? *own : nearest(character);
+        at += length;
+    }
+    return bytes;
+}
+
+} // namespace
+
+QByteArray AnsiText::encode(const QString& text) {
+    // Most lines are all in the code page: one call.
+    if (const std::optional<QByteArray> bytes = exactly(text))
+        return *bytes;
+    return encodeEach(text);
 }
 
 #else

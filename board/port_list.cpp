@@ -7,7 +7,9 @@
 
 #include "board/network_address.h"
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "board/serial_comm_table.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -40,33 +42,54 @@ std::vector<PortEntry> portsFromSettings(const QStringList& devicePaths) {
     return ports;
 }
 
-#endif
-
 std::vector<PortEntry> portsFromSystem() {
     std::vector<PortEntry> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos) {
-#ifdef Q_OS_WIN
-        const QString name = info.portName();
-#else
         // Without COM names of its own, the system's devices get them by their order.
-        const QString name = comName(static_cast<int>(ports.size()) + 1);
-#endif
-        ports.push_back({name, info.systemLocation()});
+        ports.push_back({comName(static_cast<int>(ports.size()) + 1), info.systemLocation()});
     }
     return ports;
+}
+
+#endif
+
+bool isListed(const std::vector<PortEntry>& ports, const QString& name) {
+    return std::any_of(ports.cbegin(), ports.cend(), [&](const PortEntry& entry) {
+        return entry.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
 
 std::vector<PortEntry> listPresentPorts(const std::optional<QStringList>& configured) {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    return windowsPortList(readSerialCommTable(HKEY_LOCAL_MACHINE, systemSerialCommKey),
+                           configured);
+#else
     if (configured)
         return portsFromSettings(*configured);
-#else
-    Q_UNUSED(configured);
-#endif
     return portsFromSystem();
+#endif
+}
+
+std::vector<PortEntry> windowsPortList(const QStringList& systemNames,
+                                       const std::optional<QStringList>& configured) {
+    std::vector<PortEntry> ports;
+    for (const QString& name : systemNames) {
+        if (!isListed(ports, name))
+            ports.push_back({name, QStringLiteral("\\\\.\\") + name});
+    }
+    if (!configured)
+        return ports;
+    for (int number = 1; number <= highestPortNumber && number <= configured->size(); ++number) {
+        const QString& value = (*configured)[number - 1];
+        const QString name = comName(number);
+        if (isNetworkPortValue(value) && readNetworkAddress(value).address &&
+            !isListed(ports, name))
+            ports.push_back({name, value});
+    }
+    return ports;
 }
 
 void PrintTo(const PortEntry& entry, std::ostream* os) {
@@ -104,12 +127,14 @@ std::optional<int> comPortNumber(const QString& text) {
 std::optional<PortEntry> choosablePort(const std::vector<PortEntry>& ports, const QString& name) {
     if (!comPortNumber(name))
         return std::nullopt;
-#ifdef Q_OS_WIN
-    Q_UNUSED(ports);
-    return PortEntry{name, QStringLiteral("\\\\.\\") + name};
-#else
     const auto listed = std::find_if(
         ports.begin(), ports.end(), [&name](const PortEntry& entry) { return entry.name == name; });
-    return listed != ports.end() ? *listed : PortEntry{name, {}};
+    if (listed != ports.end())
+        return *listed;
+#ifdef Q_OS_WIN
+    // Windows opens any COM port by its name, listed or not.
+    return PortEntry{name, QStringLiteral("\\\\.\\") + name};
+#else
+    return PortEntry{name, {}};
 #endif
 }

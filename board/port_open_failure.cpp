@@ -52,7 +52,9 @@ PortOpenFailure explainOpenFailure(const QString& devicePath, QSerialPort::Seria
 
 DeviceAccess inspectDeviceAccess(const QString&) {
     // Windows grants serial ports to every user; only presence is not known beforehand.
-    return {.exists = true};
+    DeviceAccess access;
+    access.exists = true;
+    return access;
 }
 
 #else

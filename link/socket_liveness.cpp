@@ -14,25 +14,26 @@ namespace {
 
 #ifdef Q_OS_WIN
 
-// Windows keeps the probe count fixed (10) unless TCP_KEEPCNT is known; TCP_MAXRT bounds the
-// retransmissions of an unacknowledged request, in whole seconds.
+// Options of ws2ipdef.h that mingw-w64's headers lack, with the values Windows gives them.
+constexpr int tcpMaxRetransmitSeconds = 5; // TCP_MAXRT
+constexpr int tcpKeepaliveCount = 16;      // TCP_KEEPCNT, Windows 10 1703 and later
+
+bool setOption(SOCKET socket, int name, DWORD value) {
+    return setsockopt(socket, IPPROTO_TCP, name, reinterpret_cast<const char*>(&value),
+                      sizeof value) == 0;
+}
+
+// Keepalive's times in milliseconds; without TCP_KEEPCNT (older systems) Windows sends 10
+// probes. TCP_MAXRT bounds the retransmissions of an unacknowledged request, in seconds.
 bool applyTimes(SOCKET socket, const LivenessTimes& times) {
     tcp_keepalive keepalive{1, static_cast<ULONG>(times.idleSeconds) * 1000,
                             static_cast<ULONG>(times.probeIntervalSeconds) * 1000};
     DWORD returned = 0;
     bool done = WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepalive, sizeof keepalive, nullptr, 0,
                          &returned, nullptr, nullptr) == 0;
-#ifdef TCP_KEEPCNT
-    const DWORD count = static_cast<DWORD>(times.probeCount);
-    done = setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char*>(&count),
-                      sizeof count) == 0 &&
-           done;
-#endif
-    const DWORD maxRetransmitSeconds = (times.unacknowledgedMs + 999) / 1000;
-    done = setsockopt(socket, IPPROTO_TCP, TCP_MAXRT,
-                      reinterpret_cast<const char*>(&maxRetransmitSeconds),
-                      sizeof maxRetransmitSeconds) == 0 &&
-           done;
+    done = setOption(socket, tcpKeepaliveCount, static_cast<DWORD>(times.probeCount)) && done;
+    done =
+        setOption(socket, tcpMaxRetransmitSeconds, (times.unacknowledgedMs + 999) / 1000) && done;
     return done;
 }
 

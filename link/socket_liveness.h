@@ -13,7 +13,7 @@ struct LivenessTimes {
     unsigned unacknowledgedMs = 4000;
 };
 
-/// Turns on dead-link detection for a connected TCP socket (keepalive and, on Linux,
-/// TCP_USER_TIMEOUT), so that a link whose peer vanished fails like a broken one. Best
+/// Turns on dead-link detection for a connected TCP socket (keepalive, and TCP_USER_TIMEOUT on
+/// Linux or TCP_MAXRT on Windows), so that a link whose peer vanished fails like a broken one. Best
 /// effort: false when the system refused an option; the connection works as before then.
 bool watchForDeadLink(qintptr socketDescriptor, const LivenessTimes& times = {});

@@ -25,7 +25,9 @@ QString chooseSettingsPath(const SettingsFolders& folders);
 SettingsFolders inspectSettingsFolders(const QString& programFolder,
                                        const QString& userConfigFolder);
 
-/// This program's folder in the platform's per-user configuration location.
+/// This program's folder in the platform's per-user configuration location: on Windows
+/// "%APPDATA%\Mondrel Connector", elsewhere "mondrel-connector" in the XDG configuration
+/// folder.
 QString userSettingsFolder();
 
 /// Where the connector keeps "Lisquor.ini" when it is not told: decided from the program's

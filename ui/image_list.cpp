@@ -4,12 +4,10 @@
 
 namespace {
 
-// Drawn as vectors, so they stay crisp at every scale factor.
 const std::array<const char*, ImageList1::Count> pictureNames = {"refresh", "connect", "settings"};
 
-QString picturePath(const QString& name) {
-    return QStringLiteral(":/pictures/") + name + QStringLiteral(".svg");
-}
+// Rendered at one and at two times scale, so they stay crisp on a high-resolution screen.
+constexpr int pictureSizes[] = {16, 32};
 
 } // namespace
 
@@ -25,11 +23,14 @@ QIcon picture(int index) {
     const QString name = pictureName(index);
     if (name.isEmpty())
         return {};
-    return QIcon(picturePath(name));
+    QIcon icon;
+    for (const int size : pictureSizes)
+        icon.addFile(QStringLiteral(":/pictures/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace ImageList1
 
 QIcon programIcon() {
-    return QIcon(picturePath(QStringLiteral("program")));
+    return QIcon(QStringLiteral(":/pictures/program.ico"));
 }

@@ -10,12 +10,13 @@ TEST(CommandLine, StartsTheWindowWithTheSettingsFileGivenOrTheDefaultPlace) {
         QStringList arguments;
         QString settingsPath;
     };
+    // Absolute on every system: "/srv/..." here, "C:/srv/..." on Windows.
+    const QString halle = QDir::rootPath() + QStringLiteral("srv/halle/Lisquor.ini");
+    const QString halle2 = QDir::rootPath() + QStringLiteral("srv/Halle 2/Tafel.ini");
     const Case cases[] = {
         {{}, QString()},
-        {{QStringLiteral("--settings"), QStringLiteral("/srv/halle/Lisquor.ini")},
-         QStringLiteral("/srv/halle/Lisquor.ini")},
-        {{QStringLiteral("--settings=/srv/Halle 2/Tafel.ini")},
-         QStringLiteral("/srv/Halle 2/Tafel.ini")},
+        {{QStringLiteral("--settings"), halle}, halle},
+        {{QStringLiteral("--settings=") + halle2}, halle2},
         {{QStringLiteral("--settings"), QStringLiteral("neu.ini")},
          QDir::current().absoluteFilePath(QStringLiteral("neu.ini"))},
     };

@@ -19,6 +19,7 @@
 #include "support/loopback_link.h"
 #include "support/qt_printing.h"
 #include "ui/choice_box.h"
+#include "support/test_ports.h"
 
 // The controller against the in-memory link: the server's answers, its silence, late answers
 // and drops are scripted, and nothing waits for a network time-out. One table runs the
@@ -66,6 +67,7 @@ protected:
         settings.write("[ports]\r\nCOM1=/dev/null\r\n");
         settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
+        environment.listPorts = testPortLister();
         auto serverLink = std::make_unique<LoopbackStatsLink>();
         link = serverLink.get();
         environment.statsLink = std::move(serverLink);
@@ -397,8 +399,11 @@ TEST(ControllerOnTheRealLink, FailedConnectAttemptsAreSilentAndRetriedOnlyWithAu
     settings.write("[ports]\r\nCOM1=/dev/null\r\n");
     settings.close();
     QStringList errors;
-    Tfr_main window(ConnectorEnvironment{
-        settings.fileName(), [&errors](const QString& message) { errors << message; }, {}});
+    Tfr_main window(ConnectorEnvironment{settings.fileName(),
+                                         [&errors](const QString& message) { errors << message; },
+                                         {},
+                                         {},
+                                         testPortLister()});
     FakeStatsServer server;
     FakeStatsServer closingServer;
     closingServer.setCloseOnAccept(true);

@@ -4,6 +4,10 @@
 #include "support/qt_printing.h"
 #include "records/visible_bytes.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 struct PlayerLineCase {
@@ -38,6 +42,10 @@ const QByteArray guest("\x1B"
 } // namespace
 
 TEST(PlayerLine, SpellsEveryFieldByteForByte) {
+#ifdef Q_OS_WIN
+    if (GetACP() != 1252) // the names below are Windows-1252's
+        GTEST_SKIP() << "the system's ANSI code page is " << GetACP() << ", not Windows-1252";
+#endif
     const PlayerLineCase cases[] = {
         {"home row, worked example", BoardTeam::Home, "7", 2, 15, true, 3, utf8("Max Mustermann"),
          QByteArray::fromHex("1B602030"

@@ -144,10 +144,7 @@ public:
     QByteArray readUntilQuiet(int quietMs, int limitMs) {
         return listener.readUntilQuiet(quietMs, limitMs);
     }
-    qsizetype sendToPort(const QByteArray& bytes) {
-        return ::send(listener.connectionDescriptor(), bytes.constData(),
-                      static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
-    }
+    qsizetype sendToPort(const QByteArray& bytes) { return listener.sendToWriter(bytes, 5000); }
     std::optional<int> openingsSeen() const { return listener.connectionsTaken(); }
 
     BoardListener listener{QStringLiteral("127.0.0.1"), 0};

@@ -10,9 +10,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#endif
 
 #include "link/bounded_connect.h"
 #include "link/host_lookup.h"
@@ -59,11 +63,30 @@ private:
 };
 
 int socketOption(const QTcpSocket& socket, int level, int name) {
+#ifdef Q_OS_WIN
+    int value = 0; // a flag may come back as a single byte
+    int size = sizeof value;
+    ::getsockopt(static_cast<SOCKET>(socket.socketDescriptor()), level, name,
+                 reinterpret_cast<char*>(&value), &size);
+#else
     int value = -1;
     socklen_t size = sizeof value;
     ::getsockopt(static_cast<int>(socket.socketDescriptor()), level, name, &value, &size);
+#endif
     return value;
 }
+
+#ifdef Q_OS_WIN
+// Options of ws2ipdef.h that mingw-w64's headers lack.
+constexpr int tcpMaxRetransmitSeconds = 5; // TCP_MAXRT
+constexpr int tcpKeepaliveIdle = 3;        // TCP_KEEPIDLE
+constexpr int tcpKeepaliveCount = 16;      // TCP_KEEPCNT
+constexpr int tcpKeepaliveInterval = 17;   // TCP_KEEPINTVL
+
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+#endif
 
 } // namespace
 
@@ -129,10 +152,22 @@ TEST(BoundedConnect, OpensToTheAddressFoundWithTheBuffersAndDeadLinkTimesAsked) 
     EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(socket.peerAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(socket.readBufferSize(), 4096);
-    EXPECT_LE(socketOption(socket, SOL_SOCKET, SO_SNDBUF), 2 * 4096) << "the system doubles it";
     EXPECT_EQ(socketOption(socket, SOL_SOCKET, SO_KEEPALIVE), 1);
+#ifdef Q_OS_WIN
+    // Wine refuses these options (it takes the keepalive times, but does not give them back)
+    // and reports the send buffer of the Linux socket beneath.
+    if (underWine())
+        return;
+    EXPECT_EQ(socketOption(socket, SOL_SOCKET, SO_SNDBUF), 4096);
+    EXPECT_EQ(socketOption(socket, IPPROTO_TCP, tcpKeepaliveIdle), 4);
+    EXPECT_EQ(socketOption(socket, IPPROTO_TCP, tcpKeepaliveInterval), 2);
+    EXPECT_EQ(socketOption(socket, IPPROTO_TCP, tcpKeepaliveCount), 3);
+    EXPECT_EQ(socketOption(socket, IPPROTO_TCP, tcpMaxRetransmitSeconds), 6);
+#else
+    EXPECT_LE(socketOption(socket, SOL_SOCKET, SO_SNDBUF), 2 * 4096) << "the system doubles it";
     EXPECT_EQ(socketOption(socket, IPPROTO_TCP, TCP_KEEPIDLE), 4);
     EXPECT_EQ(socketOption(socket, IPPROTO_TCP, TCP_KEEPINTVL), 2);
     EXPECT_EQ(socketOption(socket, IPPROTO_TCP, TCP_KEEPCNT), 3);
     EXPECT_EQ(socketOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT), 6000);
+#endif
 }

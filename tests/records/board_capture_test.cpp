@@ -38,6 +38,9 @@ QDateTime utc(int month, int day, int hour, int minute, int second, int ms = 0) 
 } // namespace
 
 TEST(BoardCapture, WritesEachWriteInLocalTimeAcrossAChangeOfTheClockAndOnlyWhenFlushed) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows takes the time zone from the system, not from TZ";
+#endif
     const LocalZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     QTemporaryDir folder;
     const QString path = BoardCapture::pathBeside(folder.filePath(QStringLiteral("Lisquor.ini")));

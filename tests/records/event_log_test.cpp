@@ -1,5 +1,6 @@
 #include "records/event_log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -101,6 +102,8 @@ TEST_F(EventLogTest, RotatesAtItsCap) {
 }
 
 TEST(EventLogPlace, IsBesideTheSettingsFile) {
-    EXPECT_EQ(EventLog::pathBeside(QStringLiteral("/opt/mondrel/Lisquor.ini")),
-              QStringLiteral("/opt/mondrel/Mondrel.log"));
+    // Absolute on every system: "/opt/..." here, "C:/opt/..." on Windows.
+    const QString folder = QDir::rootPath() + QStringLiteral("opt/mondrel/");
+    EXPECT_EQ(EventLog::pathBeside(folder + QStringLiteral("Lisquor.ini")),
+              folder + QStringLiteral("Mondrel.log"));
 }

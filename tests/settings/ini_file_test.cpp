@@ -2,7 +2,10 @@
 
 #include <csignal>
 #include <optional>
+
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,8 @@
 #include "support/temp_ini.h"
 
 namespace {
+
+#ifndef Q_OS_WIN
 
 /// Lets no file of this process grow past the given size while it lives, as a full disk would
 /// (permission bits do not stop root).
@@ -33,6 +38,8 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+#endif
 
 QString writeErrorOf(IniFile& file, const QString& value) {
     try {
@@ -131,7 +138,8 @@ TEST(IniFile, ReadsAPathThatIsAFolderAsDefaultsAndRefusesToWriteIt) {
     IniFile file(ini.path());
     EXPECT_EQ(file.ReadString(s, k, QStringLiteral("fallback")), QStringLiteral("fallback"));
     EXPECT_EQ(writeErrorOf(file, QStringLiteral("v")),
-              QStringLiteral("In %1 kann nicht geschrieben werden").arg(ini.path()));
+              QStringLiteral("In %1 kann nicht geschrieben werden")
+                  .arg(QDir::toNativeSeparators(ini.path())));
 }
 
 TEST(IniFile, ReportsTheFilesPathWhenItsFolderCannotTakeFiles) {
@@ -139,10 +147,13 @@ TEST(IniFile, ReportsTheFilesPathWhenItsFolderCannotTakeFiles) {
     ini.write("not a folder\n"); // the settings "folder" below is this regular file
     const QString path = ini.path() + QStringLiteral("/Lisquor.ini");
     IniFile file(path);
-    EXPECT_EQ(writeErrorOf(file, QStringLiteral("v")),
-              QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    EXPECT_EQ(
+        writeErrorOf(file, QStringLiteral("v")),
+        QStringLiteral("In %1 kann nicht geschrieben werden").arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(ini.read(), "not a folder\n");
 }
+
+#ifndef Q_OS_WIN // a full disk stands in as Linux's limit on a file's size
 
 TEST(IniFile, KeepsEveryEarlierWriteAndTheWholeOldFileWhenAWriteFails) {
     TempIni ini;
@@ -156,10 +167,13 @@ TEST(IniFile, KeepsEveryEarlierWriteAndTheWholeOldFileWhenAWriteFails) {
     {
         const FileSizeLimit diskFull(written.size());
         EXPECT_EQ(writeErrorOf(file, QStringLiteral("a longer value than before")),
-                  QStringLiteral("In %1 kann nicht geschrieben werden").arg(ini.path()));
+                  QStringLiteral("In %1 kann nicht geschrieben werden")
+                      .arg(QDir::toNativeSeparators(ini.path())));
     }
     EXPECT_EQ(ini.read(), written);
     EXPECT_EQ(QDir(ini.folder()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Lisquor.ini")})
         << "no temporary file is left behind";
 }
+
+#endif

@@ -64,18 +64,42 @@ TEST(SettingsLocation, SeesTheFileTheFolderAndTheSystemsProgramFolders) {
     {
         const ReadOnlyFolder readOnly(folder);
         if (!readOnly.refusesNewFiles())
-            GTEST_SKIP() << "this file system lets root write into any folder";
+            GTEST_SKIP() << ReadOnlyFolder::whyItMayNot();
         seen = inspectSettingsFolders(folder, user);
         EXPECT_TRUE(seen.fileBesideProgram);
         EXPECT_FALSE(seen.programFolderWritable);
     }
 
+#ifdef Q_OS_WIN
+    // Windows programs live wherever they were unpacked or installed: the rights decide.
+    EXPECT_FALSE(inspectSettingsFolders(QStringLiteral("C:/Program Files/Mondrel Connector"), user)
+                     .installedProgram);
+#else
     for (const char* system : {"/usr/bin", "/usr/bin/", "/usr/local/bin"}) {
         SCOPED_TRACE(system);
         EXPECT_TRUE(inspectSettingsFolders(QString::fromLatin1(system), user).installedProgram);
     }
     EXPECT_FALSE(inspectSettingsFolders(QStringLiteral("/usr/bin/mondrel"), user).installedProgram);
+#endif
 }
+
+// A folder that does not exist cannot take the file either.
+TEST(SettingsLocation, AProgramFolderThatIsGoneIsNotWritable) {
+    QTemporaryDir root;
+    EXPECT_FALSE(
+        inspectSettingsFolders(root.filePath(QStringLiteral("gone")), user).programFolderWritable);
+}
+
+#ifdef Q_OS_WIN
+
+TEST(SettingsLocation, TheUsersFolderIsMondrelConnectorInTheRoamingApplicationData) {
+    const QString appData = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    ASSERT_FALSE(appData.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(userSettingsFolder()).toLower(),
+              QDir::cleanPath(appData + QStringLiteral("/Mondrel Connector")).toLower());
+}
+
+#else
 
 TEST(SettingsLocation, TheUsersFolderFollowsTheConfigurationLocation) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
@@ -86,3 +110,5 @@ TEST(SettingsLocation, TheUsersFolderFollowsTheConfigurationLocation) {
     else
         qputenv("XDG_CONFIG_HOME", saved);
 }
+
+#endif

@@ -13,6 +13,7 @@
 
 #include "settings/settings_location.h"
 #include "support/read_only_folder.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -101,13 +102,13 @@ TEST_P(SettingsPlace, ReadsAndWritesTheFileWhereThePlaceRuleSays) {
     if (!c.programWritable) {
         readOnly = std::make_unique<ReadOnlyFolder>(program);
         if (!readOnly->refusesNewFiles())
-            GTEST_SKIP() << "this file system lets root write into any folder";
+            GTEST_SKIP() << ReadOnlyFolder::whyItMayNot();
     }
 
     const QString path = chooseSettingsPath(inspectSettingsFolders(program, userFolder));
     {
-        Tfr_main window(
-            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }});
+        Tfr_main window(ConnectorEnvironment{
+            path, [this](const QString& message) { errors << message; }, {}, {}, testPortLister()});
         const QString shown = c.readFrom == Place::Beside ? QStringLiteral("beside.example")
                               : c.readFrom == Place::User ? QStringLiteral("user.example")
                                                           : QStringLiteral("localhost");
@@ -120,10 +121,8 @@ TEST_P(SettingsPlace, ReadsAndWritesTheFileWhereThePlaceRuleSays) {
     const std::optional<QByteArray> beside = read(file(Place::Beside));
     const std::optional<QByteArray> inUserFolder = read(file(Place::User));
     if (c.writtenTo == Place::Nowhere) {
-        EXPECT_EQ(
-            errors,
-            QStringList{
-                QStringLiteral("In %1 kann nicht geschrieben werden").arg(file(Place::Beside))});
+        EXPECT_EQ(errors, QStringList{QStringLiteral("In %1 kann nicht geschrieben werden")
+                                          .arg(QDir::toNativeSeparators(file(Place::Beside)))});
     } else {
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         const std::optional<QByteArray>& written =

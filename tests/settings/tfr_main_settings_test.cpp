@@ -4,19 +4,23 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
 #include "support/temp_ini.h"
 #include "ui/choice_box.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -27,8 +31,8 @@ const QByteArray threePorts = "[ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/de
 class MainWindowSettings : public ::testing::Test {
 protected:
     std::unique_ptr<Tfr_main> openWindow(const QString& path) {
-        return std::make_unique<Tfr_main>(
-            ConnectorEnvironment{path, [this](const QString& message) { errors << message; }, {}});
+        return std::make_unique<Tfr_main>(ConnectorEnvironment{
+            path, [this](const QString& message) { errors << message; }, {}, {}, testPortLister()});
     }
     std::unique_ptr<Tfr_main> openWindow() { return openWindow(ini.path()); }
 
@@ -64,6 +68,8 @@ TEST_F(MainWindowSettings, StartsWithTheDefaultsWithoutAFileAndCreatesItAtClose)
                               .toUtf8());
 }
 
+#ifndef Q_OS_WIN // counted with inotify
+
 // A settings file grown large (a 1 MB one took seconds under the sanitizers) is read once for
 // the port list and all the values, not once for every key.
 TEST_F(MainWindowSettings, ReadsTheFileOnceAtStart) {
@@ -88,6 +94,8 @@ TEST_F(MainWindowSettings, ReadsTheFileOnceAtStart) {
     ::close(watcher);
     EXPECT_EQ(opens, 1);
 }
+
+#endif
 
 TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) {
     ini.write("; operator's note\n"
@@ -198,6 +206,7 @@ TEST_F(MainWindowSettings, ShowsTheErrorWithThePathAndStillClosesWhenTheFolderTa
 
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(errors, QStringList{QStringLiteral("In %1 kann nicht geschrieben werden").arg(path)});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("In %1 kann nicht geschrieben werden")
+                                      .arg(QDir::toNativeSeparators(path))});
     EXPECT_EQ(ini.read(), "a regular file, not a folder\n");
 }

@@ -39,8 +39,25 @@ TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
         parseBoardviewOptions(commandWords("--listen 0.0.0.0:4001 --allow-remote"));
     EXPECT_EQ(remote.listenHost, QStringLiteral("0.0.0.0"));
     EXPECT_TRUE(remote.allowRemote);
-    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty())
-        << "a pseudo-terminal";
+#ifndef Q_OS_WIN
+    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty()) << "a pseudo-terminal";
+#endif
+}
+
+// Windows has no pseudo-terminal: the board reads a COM port, listens, or plays a capture.
+TEST(BoardviewOptions, AsksForAnInputOnWindowsAndMakesAPseudoTerminalElsewhere) {
+    for (const char* line : {"--device COM3", "--listen 127.0.0.1:4001", "--replay f", "--help"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NO_THROW(parseBoardviewOptions(commandWords(line)));
+    }
+#ifdef Q_OS_WIN
+    for (const char* line : {"", "--text", "--link C:/board"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THROW(parseBoardviewOptions(commandWords(line)), UsageError);
+    }
+#else
+    EXPECT_NO_THROW(parseBoardviewOptions(commandWords("--text --link /tmp/board")));
+#endif
 }
 
 TEST(BoardviewOptions, RefusesListenOptionsThatDoNotFit) {

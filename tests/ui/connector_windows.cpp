@@ -1,9 +1,11 @@
 #include "connector_windows.h"
+#include "support/test_ports.h"
 
 ConnectorWindows::ConnectorWindows() {
     ConnectorEnvironment environment;
     environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
     environment.showError = [this](const QString& message) { errors << message; };
+    environment.listPorts = testPortLister();
     auto serverLink = std::make_unique<LoopbackStatsLink>();
     link = serverLink.get();
     environment.statsLink = std::move(serverLink);

@@ -17,6 +17,10 @@
 #include "connector_windows.h"
 #include "ui/choice_box.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 struct ControlRow {
@@ -215,6 +219,11 @@ TEST_F(WindowLayoutTest, TheColonAndThePortAreCentredAndTheListsOnlyOfferTheirEn
 }
 
 TEST_F(WindowLayoutTest, NoTextIsCutAndNoWidenedControlRunsIntoItsNeighbourOrParentEdge) {
+#ifdef Q_OS_WIN
+    // Text widths are the system's fonts'; wine has none of Windows' own (Segoe UI).
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "under wine the texts are measured in other fonts than Windows uses";
+#endif
     for (QWidget* window :
          {static_cast<QWidget*>(windows.fr_main.get()), static_cast<QWidget*>(windows.fr_names)}) {
         const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();

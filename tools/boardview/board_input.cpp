@@ -3,6 +3,11 @@
 #include <QSerialPort>
 #include <QSocketNotifier>
 
+BoardInputError::BoardInputError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+#ifndef Q_OS_WIN
+
 PseudoTerminalInput::PseudoTerminalInput(const QString& linkPath, QObject* parent)
     : BoardInput(parent), linkPath_(linkPath) {
     if (!linkPath_.isEmpty())
@@ -23,6 +28,8 @@ QString PseudoTerminalInput::description() const {
     return QStringLiteral("%1 (Link %2)").arg(terminal_.devicePath(), linkPath_);
 }
 
+#endif
+
 SerialPortInput::SerialPortInput(const QString& device, QObject* parent)
     : BoardInput(parent), port_(new QSerialPort(device, this)) {
     port_->setBaudRate(QSerialPort::Baud9600);
@@ -31,7 +38,7 @@ SerialPortInput::SerialPortInput(const QString& device, QObject* parent)
     port_->setStopBits(QSerialPort::OneStop);
     port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!port_->open(QIODevice::ReadOnly))
-        throw PseudoTerminalError(
+        throw BoardInputError(
             QStringLiteral("%1 lässt sich nicht öffnen: %2").arg(device, port_->errorString()));
     connect(port_, &QSerialPort::readyRead, this, [this] { emit bytesArrived(port_->readAll()); });
 }
@@ -41,34 +48,16 @@ QString SerialPortInput::description() const {
 }
 
 NetworkInput::NetworkInput(const QString& address, quint16 port, QObject* parent)
-    : BoardInput(parent), listener_(address, port),
-      listenNotifier_(
-          new QSocketNotifier(listener_.listenDescriptor(), QSocketNotifier::Read, this)) {
-    connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { readArrived(); });
+    : BoardInput(parent), listener_(address, port) {
+    listener_.onArrival([this] {
+        const QByteArray bytes = listener_.readAvailable();
+        if (!bytes.isEmpty())
+            emit bytesArrived(bytes);
+    });
 }
 
 NetworkInput::~NetworkInput() = default;
 
 QString NetworkInput::description() const {
     return listener_.url();
-}
-
-void NetworkInput::readArrived() {
-    const QByteArray bytes = listener_.readAvailable();
-    watchConnection();
-    if (!bytes.isEmpty())
-        emit bytesArrived(bytes);
-}
-
-// The connection held changes when the connector connects again: the notifier follows it.
-void NetworkInput::watchConnection() {
-    const int descriptor = listener_.connectionDescriptor();
-    if (connectionNotifier_ && connectionNotifier_->socket() == descriptor)
-        return;
-    delete connectionNotifier_;
-    connectionNotifier_ = nullptr;
-    if (descriptor < 0)
-        return;
-    connectionNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(connectionNotifier_, &QSocketNotifier::activated, this, [this] { readArrived(); });
 }

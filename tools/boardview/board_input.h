@@ -1,16 +1,26 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include "tools/boardview/board_listener.h"
+
+#ifndef Q_OS_WIN
 #include "tools/boardview/board_pseudo_terminal.h"
+#endif
 
 class QSerialPort;
 class QSocketNotifier;
+
+/// An input could not be opened.
+class BoardInputError : public std::runtime_error {
+public:
+    explicit BoardInputError(const QString& message);
+};
 
 /// Where the board's bytes come from; reports every arrival.
 class BoardInput : public QObject {
@@ -25,7 +35,10 @@ signals:
     void bytesArrived(const QByteArray& bytes);
 };
 
-/// A pseudo-terminal made for the connector to write to, with an optional stable link.
+#ifndef Q_OS_WIN
+
+/// A pseudo-terminal made for the connector to write to, with an optional stable link. A
+/// device of Linux's own; on Windows the board reads a COM port or listens on the network.
 class PseudoTerminalInput : public BoardInput {
     Q_OBJECT
 public:
@@ -41,11 +54,13 @@ private:
     QSocketNotifier* notifier_;
 };
 
+#endif
+
 /// A real serial port at the board's line settings (9600 bit/s, 8N1, no handshake).
 class SerialPortInput : public BoardInput {
     Q_OBJECT
 public:
-    /// Opens the device; throws PseudoTerminalError when it cannot.
+    /// Opens the device; throws BoardInputError when it cannot.
     explicit SerialPortInput(const QString& device, QObject* parent = nullptr);
 
     QString description() const override;
@@ -66,10 +81,5 @@ public:
     QString description() const override;
 
 private:
-    void readArrived();
-    void watchConnection();
-
     BoardListener listener_;
-    QSocketNotifier* listenNotifier_;
-    QSocketNotifier* connectionNotifier_ = nullptr;
 };

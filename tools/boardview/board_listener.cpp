@@ -1,29 +1,40 @@
 #include "tools/boardview/board_listener.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "tools/boardview/timed_read.h"
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 
 // A device server buffers little; the writer's own queue does the rest.
 constexpr int receiveBufferBytes = 4096;
 
-QString systemText() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+// Waiting for either the connection held or a new one, in slices: Qt waits on one socket.
+constexpr int waitSliceMs = 10;
 
-void setNonBlocking(int descriptor) {
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+// Set on the listening socket, so that every connection taken inherits it before its first
+// byte (the window it announces depends on it).
+void limitReceiveBuffer(qintptr descriptor) {
+    const int bytes = receiveBufferBytes;
+#ifdef Q_OS_WIN
+    ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_RCVBUF,
+                 reinterpret_cast<const char*>(&bytes), sizeof bytes);
+#else
+    ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+#endif
 }
 
 } // namespace
@@ -33,6 +44,9 @@ BoardListenerError::BoardListenerError(const QString& message)
 
 BoardListener::BoardListener(const QString& address, quint16 port)
     : address_(address), port_(port) {
+    const QHostAddress where(address_);
+    if (where.isNull() || where.protocol() != QAbstractSocket::IPv4Protocol)
+        throw BoardListenerError(QStringLiteral("\"%1\" ist keine IPv4-Adresse").arg(address_));
     listen();
 }
 
@@ -45,86 +59,112 @@ QString BoardListener::url() const {
     return QStringLiteral("tcp://%1:%2").arg(address_).arg(port_);
 }
 
+void BoardListener::onArrival(std::function<void()> arrived) {
+    arrived_ = std::move(arrived);
+    watchServer();
+    watchConnection();
+}
+
+// Queued, so that a signal Qt emits inside one of our own reads never runs a read within it.
+void BoardListener::tellArrival() {
+    if (arrived_ && server_)
+        QMetaObject::invokeMethod(server_.get(), arrived_, Qt::QueuedConnection);
+}
+
+void BoardListener::watchServer() {
+    if (arrived_ && server_)
+        QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(),
+                         [this] { tellArrival(); });
+}
+
+void BoardListener::watchConnection() {
+    if (!arrived_ || !connection_)
+        return;
+    QObject::connect(connection_.get(), &QTcpSocket::readyRead, connection_.get(),
+                     [this] { tellArrival(); });
+    QObject::connect(connection_.get(), &QTcpSocket::disconnected, connection_.get(),
+                     [this] { tellArrival(); });
+}
+
 void BoardListener::listen() {
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port_);
-    if (::inet_pton(AF_INET, address_.toLatin1().constData(), &where.sin_addr) != 1)
-        throw BoardListenerError(QStringLiteral("\"%1\" ist keine IPv4-Adresse").arg(address_));
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listener_ < 0)
-        throw BoardListenerError(systemText());
-    const int on = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // Set before listening, so that every connection taken inherits it.
-    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(listener_, 4) != 0) {
-        const QString why = systemText();
-        refuseConnections();
+    server_ = std::make_unique<QTcpServer>();
+    server_->setProxy(QNetworkProxy::NoProxy);
+    if (!server_->listen(QHostAddress(address_), port_)) {
+        const QString why = server_->errorString();
+        server_.reset();
         throw BoardListenerError(QStringLiteral("Lauschen auf %1:%2 nicht möglich: %3")
                                      .arg(address_)
                                      .arg(port_)
                                      .arg(why));
     }
-    socklen_t length = sizeof where;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length);
-    port_ = ntohs(where.sin_port);
+    limitReceiveBuffer(server_->socketDescriptor());
+    port_ = server_->serverPort();
+    watchServer();
 }
 
 void BoardListener::acceptWaiting() {
-    if (listener_ < 0)
+    if (!server_)
         return;
-    for (;;) {
-        const int taken = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (taken < 0)
-            return;
-        setNonBlocking(taken);
-        if (connection_ >= 0) {
+    server_->waitForNewConnection(0);
+    while (QTcpSocket* taken = server_->nextPendingConnection()) {
+        if (connection_)
             drainConnection(kept_);
-            ::close(connection_);
-        }
-        connection_ = taken;
+        taken->setParent(nullptr); // held here, beyond the server's life
+        hold(std::unique_ptr<QTcpSocket>(taken));
         ++taken_;
     }
 }
 
+// The connection's own buffer stays as small as the system's: what nobody reads waits in the
+// network and holds the writer back.
+void BoardListener::hold(std::unique_ptr<QTcpSocket> connection) {
+    connection->setReadBufferSize(receiveBufferBytes);
+    connection_ = std::move(connection);
+    watchConnection();
+}
+
 bool BoardListener::drainConnection(QByteArray& into) {
-    char buffer[4096];
     for (;;) {
-        const ssize_t got = ::recv(connection_, buffer, sizeof buffer, 0);
-        if (got > 0) {
-            into.append(buffer, got);
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        if (got < 0 && errno == EINTR)
-            continue;
-        return false; // closed by the writer, or broken
+        into += connection_->readAll();
+        if (!connection_->waitForReadyRead(0))
+            break;
     }
+    into += connection_->readAll();
+    return connection_->state() == QAbstractSocket::ConnectedState;
 }
 
 QByteArray BoardListener::readAvailable() {
     acceptWaiting();
     QByteArray bytes = std::exchange(kept_, {});
-    if (connection_ >= 0 && !drainConnection(bytes)) {
-        ::close(connection_);
-        connection_ = -1;
-    }
+    if (connection_ && !drainConnection(bytes))
+        connection_.reset();
     return bytes;
 }
 
-bool BoardListener::waitForInput(int timeoutMs) const {
-    pollfd watch[2] = {{connection_, POLLIN, 0}, {listener_, POLLIN, 0}};
-    return ::poll(watch, 2, timeoutMs) > 0;
+// True as soon as the connection held has bytes or has ended, or a new connection waits.
+bool BoardListener::waitForInput(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        const int slice = static_cast<int>(std::min<qint64>(waitSliceMs, deadline.remainingTime()));
+        if (connection_) {
+            if (connection_->bytesAvailable() > 0 || connection_->waitForReadyRead(slice) ||
+                connection_->state() != QAbstractSocket::ConnectedState)
+                return true;
+        }
+        if (server_ && (server_->hasPendingConnections() ||
+                        server_->waitForNewConnection(connection_ ? 0 : slice)))
+            return true;
+        if (!connection_ && !server_)
+            return false;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 // A wake-up without bytes may be a new connection coming in: only a closed one ends the read.
 QByteArray BoardListener::readUntilQuiet(int quietMs, int limitMs) {
     return readUntilQuietWithin(
         quietMs, limitMs, [this] { return readAvailable(); },
-        [this](int ms) { return waitForInput(ms); }, [this] { return connection_ < 0; });
+        [this](int ms) { return waitForInput(ms); }, [this] { return connection_ == nullptr; });
 }
 
 QByteArray BoardListener::readBytes(qsizetype count, int limitMs) {
@@ -133,25 +173,44 @@ QByteArray BoardListener::readBytes(qsizetype count, int limitMs) {
         [this](int ms) { return waitForInput(ms); });
 }
 
+qint64 BoardListener::sendToWriter(const QByteArray& bytes, int limitMs) {
+    acceptWaiting();
+    if (!connection_)
+        return 0;
+    connection_->write(bytes);
+    const QDeadlineTimer deadline(limitMs);
+    while (connection_->bytesToWrite() > 0 && !deadline.hasExpired() &&
+           connection_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+    }
+    return bytes.size() - connection_->bytesToWrite();
+}
+
 void BoardListener::dropConnection(bool reset) {
-    if (connection_ < 0)
+    if (!connection_)
         return;
     if (reset) {
+        // No lingering: the close sends a reset, as a device server that crashes does.
+        const qintptr descriptor = connection_->socketDescriptor();
         const linger abort{1, 0};
-        ::setsockopt(connection_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+#ifdef Q_OS_WIN
+        ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_LINGER,
+                     reinterpret_cast<const char*>(&abort), sizeof abort);
+#else
+        ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+#endif
     }
-    ::close(connection_);
-    connection_ = -1;
+    connection_->abort();
+    connection_.reset();
 }
 
 void BoardListener::refuseConnections() {
-    if (listener_ < 0)
+    if (!server_)
         return;
-    ::close(listener_);
-    listener_ = -1;
+    server_->close();
+    server_.reset();
 }
 
 void BoardListener::listenAgain() {
-    if (listener_ < 0)
+    if (!server_)
         listen();
 }

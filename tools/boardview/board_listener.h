@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include <QByteArray>
 #include <QString>
+
+class QTcpServer;
+class QTcpSocket;
 
 /// The listener could not be set up.
 class BoardListenerError : public std::runtime_error {
@@ -14,8 +19,9 @@ public:
 /// A serial device server in raw TCP mode as the board's side sees it: listens on an IPv4
 /// address, holds one connection and hands out what arrives on it. A new connection replaces
 /// the one held, as the connector connects again only once it has given the old one up. The
-/// receive buffer is small, as a device server's is: a board that stops reading holds the
-/// writer back soon. Used without an event loop (tests) or with notifiers on the descriptors.
+/// receive buffers are small, as a device server's are: a board that stops reading holds the
+/// writer back soon. Works without an event loop (tests read with a deadline) and with one
+/// (the program is told of every arrival).
 class BoardListener {
 public:
     /// Listens on address:port (port 0: a free one). Throws BoardListenerError.
@@ -27,12 +33,12 @@ public:
     quint16 port() const { return port_; }
     /// "tcp://ADDRESS:PORT", as the connector's settings name it.
     QString url() const;
-    /// For a notifier: -1 while connections are refused.
-    int listenDescriptor() const { return listener_; }
-    /// For a notifier: -1 while no connection is held.
-    int connectionDescriptor() const { return connection_; }
     /// How many connections were taken so far.
     int connectionsTaken() const { return taken_; }
+
+    /// Called from the event loop whenever a connection or bytes may have come; readAvailable
+    /// then takes them. Never called from inside the listener's own reads.
+    void onArrival(std::function<void()> arrived);
 
     /// Takes the connections waiting, the newest one to hold; what the one held before still
     /// had is kept for the next read.
@@ -45,6 +51,9 @@ public:
     /// Reads until count bytes have arrived (but at most limitMs in all).
     QByteArray readBytes(qsizetype count, int limitMs);
 
+    /// Sends bytes back to the writer, as a device server that echoes or reports does; the
+    /// number of bytes the system took within limitMs.
+    qint64 sendToWriter(const QByteArray& bytes, int limitMs);
     /// Closes the connection held, as a device server that restarts does; with reset, aborts it.
     void dropConnection(bool reset = false);
     /// Closes the listening socket: new connections are refused until listenAgain.
@@ -54,14 +63,19 @@ public:
 
 private:
     void listen();
+    void hold(std::unique_ptr<QTcpSocket> connection);
+    void watchServer();
+    void watchConnection();
+    void tellArrival();
     /// Reads what the connection has; false once the writer closed it or it broke.
     bool drainConnection(QByteArray& into);
-    bool waitForInput(int timeoutMs) const;
+    bool waitForInput(int timeoutMs);
 
     QString address_;
     quint16 port_ = 0;
-    int listener_ = -1;
-    int connection_ = -1;
+    std::unique_ptr<QTcpServer> server_;
+    std::unique_ptr<QTcpSocket> connection_;
     int taken_ = 0;
     QByteArray kept_; // from a connection that was replaced before it was read
+    std::function<void()> arrived_;
 };

@@ -66,6 +66,35 @@ void readListen(const GivenOptions& given, BoardviewOptions& options) {
                                         "\"--replay\""));
 }
 
+// The pseudo-terminal is a device of Linux's own; on Windows the board reads a COM port or
+// listens on the network.
+void checkInputExists(const BoardviewOptions& options) {
+#ifdef Q_OS_WIN
+    if (options.help)
+        return;
+    if (!options.linkPath.isEmpty())
+        throw UsageError(QStringLiteral("\"--link\" gibt es nur unter Linux (Pseudoterminal)"));
+    if (options.device.isEmpty() && options.listenHost.isEmpty() && options.replayPath.isEmpty())
+        throw UsageError(QStringLiteral("Unter Windows liest die Anzeigetafel eine serielle "
+                                        "Schnittstelle (--device COM3) oder lauscht als "
+                                        "Geräteserver (--listen 127.0.0.1:4001)"));
+#else
+    Q_UNUSED(options);
+#endif
+}
+
+QString inputParagraph() {
+#ifdef Q_OS_WIN
+    return QStringLiteral(
+        "Mit --device liest das Programm eine serielle Schnittstelle (etwa COM3), mit --listen\n"
+        "lauscht es als Netzwerk-Anzeigetafel; ein Pseudoterminal gibt es nur unter Linux.\n");
+#else
+    return QStringLiteral(
+        "Ohne --device legt das Programm ein Pseudoterminal an und nennt dessen Pfad; diesen\n"
+        "Pfad im Connector als seriellen Anschluss eintragen (Lisquor.ini, [ports] COM1=...).\n");
+#endif
+}
+
 } // namespace
 
 BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
@@ -102,32 +131,33 @@ BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
         throw UsageError(QStringLiteral("\"--device\" braucht einen Gerätepfad"));
     if (given.count(QStringLiteral("link")) && options.linkPath.isEmpty())
         throw UsageError(QStringLiteral("\"--link\" braucht einen Pfad"));
+    checkInputExists(options);
     return options;
 }
 
 QString boardviewUsage() {
-    return QStringLiteral(
-        "mondrel-boardview: virtuelle Anzeigetafel für den Connector\n"
-        "\n"
-        "Aufruf: mondrel-boardview [Optionen]\n"
-        "\n"
-        "Ohne --device legt das Programm ein Pseudoterminal an und nennt dessen Pfad; diesen\n"
-        "Pfad im Connector als seriellen Anschluss eintragen (Lisquor.ini, [ports] COM1=...).\n"
-        "\n"
-        "  --device PFAD   stattdessen eine serielle Schnittstelle lesen (9600 8N1)\n"
-        "  --listen ADRESSE:PORT\n"
-        "                  stattdessen als Netzwerk-Anzeigetafel lauschen, wie ein\n"
-        "                  serieller Geräteserver im TCP-Raw-Modus (Port 0: ein freier);\n"
-        "                  im Connector [ports] COM1=tcp://ADRESSE:PORT eintragen\n"
-        "  --allow-remote  mit --listen auch eine Adresse erlauben, die nicht Loopback ist\n"
-        "  --link PFAD     zusätzlich einen festen symbolischen Link auf das Pseudoterminal\n"
-        "  --text          im Terminal anzeigen statt im Fenster\n"
-        "  --position X,Y  wohin das Fenster kommt\n"
-        "\n"
-        "Mitschnitt des Connectors abspielen (Lisquor.ini: [support] capture=1):\n"
-        "  --replay DATEI  die Bytes aus DATEI im aufgezeichneten Takt abspielen\n"
-        "  --speed N       N-mal so schnell wie aufgezeichnet\n"
-        "  --at HH:MM:SS   nur die Tafel zeigen, wie sie zu dieser Uhrzeit stand\n"
-        "\n"
-        "Beenden mit Strg+C oder durch Schließen des Fensters.\n");
+    return QStringLiteral("mondrel-boardview: virtuelle Anzeigetafel für den Connector\n"
+                          "\n"
+                          "Aufruf: mondrel-boardview [Optionen]\n"
+                          "\n") +
+           inputParagraph() +
+           QStringLiteral(
+               "\n"
+               "  --device PFAD   stattdessen eine serielle Schnittstelle lesen (9600 8N1)\n"
+               "  --listen ADRESSE:PORT\n"
+               "                  stattdessen als Netzwerk-Anzeigetafel lauschen, wie ein\n"
+               "                  serieller Geräteserver im TCP-Raw-Modus (Port 0: ein freier);\n"
+               "                  im Connector [ports] COM1=tcp://ADRESSE:PORT eintragen\n"
+               "  --allow-remote  mit --listen auch eine Adresse erlauben, die nicht Loopback ist\n"
+               "  --link PFAD     zusätzlich einen festen symbolischen Link auf das "
+               "Pseudoterminal\n"
+               "  --text          im Terminal anzeigen statt im Fenster\n"
+               "  --position X,Y  wohin das Fenster kommt\n"
+               "\n"
+               "Mitschnitt des Connectors abspielen (Lisquor.ini: [support] capture=1):\n"
+               "  --replay DATEI  die Bytes aus DATEI im aufgezeichneten Takt abspielen\n"
+               "  --speed N       N-mal so schnell wie aufgezeichnet\n"
+               "  --at HH:MM:SS   nur die Tafel zeigen, wie sie zu dieser Uhrzeit stand\n"
+               "\n"
+               "Beenden mit Strg+C oder durch Schließen des Fensters.\n");
 }

@@ -43,7 +43,12 @@ std::unique_ptr<BoardInput> openInput(const BoardviewOptions& options) {
         std::fflush(stderr);
         return input;
     }
+#ifdef Q_OS_WIN
+    // The options have asked for one of the above: Windows has no pseudo-terminal.
+    throw BoardInputError(QStringLiteral("Kein Eingang gewählt"));
+#else
     return std::make_unique<PseudoTerminalInput>(options.linkPath);
+#endif
 }
 
 // Feeds every arrival into the board and hands the result to the view.
