@@ -40,7 +40,8 @@ TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
     EXPECT_EQ(remote.listenHost, QStringLiteral("0.0.0.0"));
     EXPECT_TRUE(remote.allowRemote);
 #ifndef Q_OS_WIN
-    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty()) << "a pseudo-terminal";
+    EXPECT_TRUE(parseBoardviewOptions(commandWords("")).listenHost.isEmpty())
+        << "a pseudo-terminal";
 #endif
 }
 
