@@ -385,9 +385,16 @@ TEST_F(WindowsProgram, KeepsItsSettingsInTheUsersApplicationDataWhereItsFolderIs
 
     connector.start();
     ASSERT_TRUE(connector.waitForStarted(startMs));
-    // Its windows exist once it runs; the close request is handled once the window is set up.
-    ASSERT_TRUE(waitUntil([this] { return taskkill(); }, startMs));
-    ASSERT_TRUE(connector.waitForFinished(startMs));
+    // Its windows exist once it runs; the close request is handled once the window is set up,
+    // so it is asked again until it has ended.
+    ASSERT_TRUE(waitUntil(
+        [this, &connector] {
+            if (connector.state() == QProcess::NotRunning)
+                return true;
+            taskkill();
+            return connector.waitForFinished(1000);
+        },
+        startMs));
     const QByteArray settings = readFile(written("Lisquor.ini"));
     EXPECT_TRUE(settings.contains("[connections]") && settings.contains("[dialog]"))
         << "the defaults, written at the end: " << settings.toStdString();
