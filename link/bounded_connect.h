@@ -43,8 +43,9 @@ struct BoundedConnection {
     QString reason;
 };
 
-/// Connects to host:port without a proxy, waiting no longer than the bounds allow, so that a
-/// silent name server or a dead address cannot hold the user-interface thread. The open
-/// socket has the read buffer cap, the send buffer and dead-link detection of the bounds.
+/// Connects to host:port without a proxy and waits at most the lookup bound, then the connect
+/// bound: it runs on the user-interface thread, which a silent name server or a dead address
+/// must not hold. The open socket gets the bounds' read-buffer cap, send buffer and dead-link
+/// detection.
 BoundedConnection connectBounded(HostLookup& lookup, const QString& host, quint16 port,
                                  const ConnectBounds& bounds);

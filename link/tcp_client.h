@@ -25,6 +25,10 @@ class TcpClient {
 public:
     static constexpr qint64 defaultMaxLineLength = 16384;
     static constexpr qint64 readBufferBytes = 64 * 1024;
+    /// The link's time-outs, as the README gives them ("Layout of the code").
+    static constexpr int defaultConnectTimeoutMs = 250;
+    static constexpr int defaultReadTimeoutMs = 1000;
+    static constexpr int defaultReplyTimeoutMs = 5000;
 
     TcpClient();
     ~TcpClient();
@@ -33,10 +37,10 @@ public:
 
     QString host;
     std::uint16_t port = 0;
-    int connectTimeout = 250;
-    int readTimeout = 1000;
+    int connectTimeout = defaultConnectTimeoutMs;
+    int readTimeout = defaultReadTimeoutMs;
     /// All waits of one reply read together; then the read ends as a read time-out does.
-    int replyTimeout = 5000;
+    int replyTimeout = defaultReplyTimeoutMs;
 
     /// Raised inside Connect once the connection is open.
     std::function<void()> OnConnected;

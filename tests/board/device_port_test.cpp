@@ -338,6 +338,7 @@ TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAn
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(port.Connect());
+    // An opening waits no longer than the connect time-out (README "Layout of the code").
     EXPECT_LT(clock.elapsed(), NetworkPort::connectTimeoutMs + timeOutMarginMs);
     listener.listenAgain();
     EXPECT_FALSE(port.Connect()) << "within the pause the failure stands without an attempt";
@@ -358,7 +359,8 @@ TEST_F(NetworkPortOnLoopback, FailsAnOpeningTheDeviceServerRefusesOncePerPauseAn
 }
 
 // A device server whose name does not resolve, or no address at all, fails like a missing
-// device; the wait for the name is bounded like the connect.
+// device; the wait for the name is bounded by the connect time-out (README "Layout of the
+// code").
 TEST_F(NetworkPortOnLoopback, FailsLikeAMissingDeviceWhenTheHostIsUnknownOrNoAddressIsChosen) {
     for (const char* value : {"tcp://anzeige.invalid:4001", ""}) {
         SCOPED_TRACE(value);

@@ -12,6 +12,8 @@
 #include "connector_run.h"
 #include "heartbeat.h"
 #include "network_board_run.h"
+#include "board/device_port.h"
+#include "link/tcp_client.h"
 #include "support/event_waits.h"
 
 // Whatever way the board lost lines, on a serial port or behind a serial device server, it is
@@ -38,7 +40,8 @@ struct BoardLoss {
     bool strikesBeforeTheFirstPoll = false;
     /// What the board's tooltip says while the loss lasts (a part of it).
     QString healthDuring = {};
-    /// The longest a poll may take while the loss lasts, before the margin.
+    /// The longest a poll may take while the loss lasts, before the margin: the time-outs it
+    /// may meet (README "Layout of the code").
     qint64 pollBoundMs = 0;
     /// A network board comes back on a new connection.
     bool reconnects = true;
@@ -71,7 +74,7 @@ const BoardLoss losses[] = {
      .clear = [](BoardHeals& run) { run.plugInNewBoard(); },
      .pollsDuring = 60,
      .healthDuring = QStringLiteral("fehlt seit"),
-     .pollBoundMs = 1000},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs},
     {.name = "HeldByAnotherProgramThenReleased",
      .strike =
          [](BoardHeals& run) {
@@ -82,14 +85,14 @@ const BoardLoss losses[] = {
      .pollsDuring = 3,
      .strikesBeforeTheFirstPoll = true,
      .healthDuring = QStringLiteral("belegt seit"),
-     .pollBoundMs = 1000},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs},
     {.name = "StopsReadingThenReadsAgain",
      .strike = [](BoardHeals& run) { run.stallBoard(); },
      .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
      .pollsDuring = 3,
      .gameMoves = true,
      .healthDuring = QStringLiteral("nimmt seit"),
-     .pollBoundMs = 1000 + 500},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs + DevicePort::sendGiveUpMs},
     {.name = "ClosesTheConnection",
      .board = BoardKind::Network,
      .strike = [](BoardHeals& run) { run.listener.dropConnection(); },
@@ -115,7 +118,7 @@ const BoardLoss losses[] = {
      .pollsDuring = 5,
      .gameMoves = true,
      .healthDuring = QStringLiteral("lässt sich seit"),
-     .pollBoundMs = 1000 + NetworkPort::connectTimeoutMs},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs + NetworkPort::connectTimeoutMs},
     {.name = "StopsReadingThenReadsAgain",
      .board = BoardKind::Network,
      .strike =
@@ -127,7 +130,7 @@ const BoardLoss losses[] = {
      .pollsDuring = 5,
      .gameMoves = true,
      .healthDuring = QStringLiteral("nimmt seit"),
-     .pollBoundMs = 1000 + 500,
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs + DevicePort::sendGiveUpMs,
      .reconnects = false},
 };
 

@@ -14,6 +14,7 @@
 
 #include "support/game_moments.h"
 #include "link/server_link.h"
+#include "link/tcp_client.h"
 #include "support/event_waits.h"
 
 int dataRequests(const FakeStatsServer& server) {
@@ -87,8 +88,10 @@ qint64 ConnectorRun::tickTimers() {
 }
 
 void ConnectorRun::recover(int attempts, int polls) {
-    // A reconnect attempt and a late reply still on its way are the longest waits.
-    constexpr qint64 longestHandlerMs = 250 + 1000 + timeOutMarginMs;
+    // A reconnect attempt and a late reply still on its way are the longest waits (README
+    // "Layout of the code").
+    constexpr qint64 longestHandlerMs =
+        TcpClient::defaultConnectTimeoutMs + TcpClient::defaultReadTimeoutMs + timeOutMarginMs;
     for (int i = 0; i < attempts && window->Button_Connect->text() != QStringLiteral("Trennen");
          ++i)
         EXPECT_LE(tickTimers(), longestHandlerMs) << "reconnecting";

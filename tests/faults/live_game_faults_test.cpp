@@ -13,6 +13,8 @@
 #include "support/game_moments.h"
 #include "link/frame_codec.h"
 #include "link/server_link.h"
+#include "link/tcp_client.h"
+#include "board/device_port.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 
@@ -27,10 +29,10 @@ struct LiveGameFault {
     std::function<void(LiveGameFaults&)> clear;
     /// Data ticks while the fault lasts.
     int ticks = 1;
-    /// The longest wait the fault may cost one handler (a reconnect attempt and a read
-    /// time-out by default); a handler may take timeOutMarginMs more. One that ends before
-    /// minHandlerMs shows that the fault did not bite.
-    qint64 longestWaitMs = 250 + 1000;
+    /// The longest wait the fault may cost one handler: the time-outs it may meet (README
+    /// "Layout of the code"), a reconnect attempt and a read by default; a handler may take
+    /// timeOutMarginMs more. One that ends before minHandlerMs shows that the fault did not bite.
+    qint64 longestWaitMs = TcpClient::defaultConnectTimeoutMs + TcpClient::defaultReadTimeoutMs;
     qint64 minHandlerMs = 0;
     /// Whether nothing new reaches the board while the fault lasts.
     bool boardWaits = true;
@@ -121,7 +123,7 @@ const LiveGameFault liveGameFaults[] = {
                                    .pauseMs = 400});
          },
      .clear = answerAsUsual,
-     .longestWaitMs = 8 * 400,
+     .longestWaitMs = TcpClient::defaultReplyTimeoutMs,
      .minHandlerMs = 7 * 400,
      .boardWaits = false},
     {.name = "ServerSendsMoreThanTheReplyLimit",
@@ -131,7 +133,7 @@ const LiveGameFault liveGameFaults[] = {
      // finds the link down and a new connection gets past the surplus.
      .clear = answerAsUsual,
      .ticks = 2,
-     .longestWaitMs = 5000},
+     .longestWaitMs = TcpClient::defaultReplyTimeoutMs},
     {.name = "ServerSendsInvalidBase64",
      .strike =
          [](ConnectorRun& run) {
@@ -200,7 +202,7 @@ const LiveGameFault liveGameFaults[] = {
      .strike = [](ConnectorRun& run) { run.stallBoard(); },
      // The filler is read off before the next poll; the board is rewritten whole.
      .clear = [](ConnectorRun& run) { run.takeBoardBytes(); },
-     .longestWaitMs = 500,
+     .longestWaitMs = DevicePort::sendGiveUpMs,
      .minHandlerMs = 450,
      .playersPerTeam = 14},
     {.name = "SavedReplyCannotBeWritten",

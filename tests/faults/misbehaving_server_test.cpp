@@ -21,8 +21,8 @@
 
 namespace {
 
-// One exchange waits at most this long in all, however the bytes trickle in.
-constexpr qint64 exchangeBoundMs = 5000;
+// One exchange waits at most the reply time-out in all, however the bytes trickle in.
+constexpr qint64 exchangeBoundMs = TcpClient::defaultReplyTimeoutMs;
 
 // Resident memory of this process in kB, from /proc.
 long residentKb() {

@@ -14,6 +14,7 @@
 
 #include "heartbeat.h"
 #include "own_network_run.h"
+#include "link/tcp_client.h"
 #include "support/event_waits.h"
 #include "support/own_network.h"
 
@@ -87,7 +88,9 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
     openWindow(settings); // with auto-connect: the first attempt runs in the create handler
     window->show();
     const qint64 shownMs = clock.elapsed();
-    EXPECT_LT(shownMs, 250 + timeOutMarginMs) << "the start waited in the resolver";
+    // The name lookup waits no longer than the connect (README "Layout of the code").
+    EXPECT_LT(shownMs, TcpClient::defaultConnectTimeoutMs + timeOutMarginMs)
+        << "the start waited in the resolver";
 
     int retries = 0;
     const auto attempt = window->Timer_Connect.onTimer;
@@ -99,7 +102,8 @@ TEST_F(NameLookup, WithASilentNameServerTheWindowComesAtOnceAndAnswersAndAKnownN
     ASSERT_TRUE(processEventsUntil([&] { return retries >= 3; }, 3 * attemptMs + timeOutMarginMs))
         << "the attempts go on";
     const qint64 longestPauseMs = heartbeat.longestPauseMs();
-    EXPECT_LT(longestPauseMs, 250 + timeOutMarginMs) << "the window stopped answering";
+    EXPECT_LT(longestPauseMs, TcpClient::defaultConnectTimeoutMs + timeOutMarginMs)
+        << "the window stopped answering";
     EXPECT_NE(window->Button_Connect->text(), trennen);
 
     window->Edit_Server->setText(knownToTheHostsFile);

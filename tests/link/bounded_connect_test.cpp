@@ -111,14 +111,17 @@ TEST(BoundedConnect, NamesWhyTheHostOrTheConnectionFailedWithinItsBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
+        const ConnectBounds bounds{.lookupTimeoutMs = 50,
+                                   .connectTimeoutMs = 250,
+                                   .ipv4Only = c.ipv4Only,
+                                   .liveness = LivenessTimes{}};
         QElapsedTimer clock;
         clock.start();
-        const BoundedConnection opened = connectBounded(lookup, QString::fromUtf8(c.host), closed,
-                                                        {.lookupTimeoutMs = 50,
-                                                         .connectTimeoutMs = 250,
-                                                         .ipv4Only = c.ipv4Only,
-                                                         .liveness = LivenessTimes{}});
-        EXPECT_LT(clock.elapsed(), 50 + 250 + timeOutMarginMs);
+        const BoundedConnection opened =
+            connectBounded(lookup, QString::fromUtf8(c.host), closed, bounds);
+        // Never longer than the bounds it was given.
+        EXPECT_LT(clock.elapsed(),
+                  bounds.lookupTimeoutMs + bounds.connectTimeoutMs + timeOutMarginMs);
         EXPECT_EQ(opened.socket.get(), nullptr);
         EXPECT_EQ(opened.failure, c.failure);
         if (*c.reason) {
