@@ -25,16 +25,20 @@ constexpr int receiveBufferBytes = 4096;
 // Waiting for either the connection held or a new one, in slices: Qt waits on one socket.
 constexpr int waitSliceMs = 10;
 
+// A socket-level option on a descriptor, in the types each system's setsockopt takes.
+template <typename Value> void setSocketOption(qintptr descriptor, int name, const Value& value) {
+#ifdef Q_OS_WIN
+    ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, name,
+                 reinterpret_cast<const char*>(&value), sizeof value);
+#else
+    ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, name, &value, sizeof value);
+#endif
+}
+
 // Set on the listening socket, so that every connection taken inherits it before its first
 // byte (the window it announces depends on it).
 void limitReceiveBuffer(qintptr descriptor) {
-    const int bytes = receiveBufferBytes;
-#ifdef Q_OS_WIN
-    ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_RCVBUF,
-                 reinterpret_cast<const char*>(&bytes), sizeof bytes);
-#else
-    ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-#endif
+    setSocketOption(descriptor, SO_RCVBUF, receiveBufferBytes);
 }
 
 } // namespace
@@ -190,14 +194,7 @@ void BoardListener::dropConnection(bool reset) {
         return;
     if (reset) {
         // No lingering: the close sends a reset, as a device server that crashes does.
-        const qintptr descriptor = connection_->socketDescriptor();
-        const linger abort{1, 0};
-#ifdef Q_OS_WIN
-        ::setsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_LINGER,
-                     reinterpret_cast<const char*>(&abort), sizeof abort);
-#else
-        ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-#endif
+        setSocketOption(connection_->socketDescriptor(), SO_LINGER, linger{1, 0});
     }
     connection_->abort();
     connection_.reset();
