@@ -7,6 +7,8 @@ ReplayInput::ReplayInput(const QString& path, std::vector<CaptureRecord> records
                          QObject* parent)
     : BoardInput(parent), path_(path), records_(std::move(records)), speed_(speed) {
     timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a replay keeps the recorded pace.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ReplayInput::playNext);
 }
 
