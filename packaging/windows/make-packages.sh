@@ -7,7 +7,10 @@
 #
 #   make-packages.sh --version 1.1.0.34 --out DIR --dlls DIR [--dlls DIR...]
 #                    --plugins DIR [--plugin platforms/qwindows.dll...]
-#                    [--icon FILE.ico] PROGRAM.exe...
+#                    [--icon FILE.ico] [--fast] PROGRAM.exe...
+#
+# --fast stores the files without compressing them (for tests that only need the packages'
+# contents and behaviour).
 #
 # OBJDUMP and MAKENSIS name the tools when they are not x86_64-w64-mingw32-objdump and
 # makensis on the path.
@@ -20,6 +23,7 @@ version=
 out=
 pluginRoot=
 icon=
+fast=
 dllDirs=()
 plugins=()
 programs=()
@@ -31,6 +35,7 @@ while [ $# -gt 0 ]; do
         --plugins) pluginRoot=$2; shift 2 ;;
         --plugin) plugins+=("$2"); shift 2 ;;
         --icon) icon=$2; shift 2 ;;
+        --fast) fast=1; shift ;;
         -*) echo "make-packages: unknown option $1" >&2; exit 2 ;;
         *) programs+=("$1"); shift ;;
     esac
@@ -108,7 +113,9 @@ out=$(cd "$out" && pwd)
 zip=$out/$name.zip
 setup=$out/mondrel-connector-$version-setup.exe
 rm -f "$zip" "$setup"
-(cd "$stage" && find "$name" | LC_ALL=C sort | zip -q -X -9 "$zip" -@)
+zipLevel=-9
+[ -z "$fast" ] || zipLevel=-0
+(cd "$stage" && find "$name" | LC_ALL=C sort | zip -q -X "$zipLevel" "$zip" -@)
 
 # The installer's file lists: what it copies, and what its uninstaller deletes (exactly that,
 # so that the user's files in the folder stay). Paths inside the folder, as Windows writes them.
@@ -134,10 +141,16 @@ mapfile -t folders < <(cd "$folder" && find . -mindepth 1 -type d | sed 's|^\./|
         echo "RMDir \"$(installed "${folders[i]}")\""
     done
 } >"$stage/uninstall-files.nsh"
+# Before they change anything, installer and uninstaller check that no program holds one of
+# these files.
+for file in "${files[@]}"; do
+    echo "!insertmacro CHECK_FREE \"${file//\//\\}\""
+done >"$stage/free-checks.nsh"
 
 nsisDefines=(-DVERSION="$version" -DOUTFILE="$setup" -DINSTALL_FILES="$stage/install-files.nsh"
-             -DUNINSTALL_FILES="$stage/uninstall-files.nsh")
+             -DUNINSTALL_FILES="$stage/uninstall-files.nsh" -DFREE_CHECKS="$stage/free-checks.nsh")
 [ -n "$icon" ] && nsisDefines+=(-DICON="$(cd "$(dirname "$icon")" && pwd)/$(basename "$icon")")
+[ -n "$fast" ] && nsisDefines+=(-DUNCOMPRESSED)
 "$makensis" -V2 -INPUTCHARSET UTF8 "${nsisDefines[@]}" "$here/installer.nsi" >&2
 
 echo "$zip"
