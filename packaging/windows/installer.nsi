@@ -13,7 +13,8 @@
 ;
 ; make-packages.sh passes VERSION, OUTFILE, INSTALL_FILES and UNINSTALL_FILES (the generated
 ; file lists), FREE_CHECKS (a CHECK_FREE line for each file), ICON when the programs have one,
-; and UNCOMPRESSED for a quick package in a test.
+; SIGN, a command that signs the file it is given, when the packages are signed, and
+; UNCOMPRESSED for a quick package in a test.
 
 Unicode true
 Target amd64-unicode
@@ -59,6 +60,12 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "The Mondrel Connector developers"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
+
+!ifdef SIGN
+    ; The uninstaller is signed before it is packed into the installer, the installer last.
+    !uninstfinalize '"${SIGN}" "%1"' = 0
+    !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 ; The connector's hidden window for close requests (app/end_request_window.cpp): WM_CLOSE ends
 ; the connector as closing its window does, with the goodbye to the server and the settings

@@ -13,7 +13,10 @@
 # contents and behaviour).
 #
 # OBJDUMP and MAKENSIS name the tools when they are not x86_64-w64-mingw32-objdump and
-# makensis on the path.
+# makensis on the path. With MONDREL_SIGN_PFX (a PKCS#12 file with the certificate and its
+# key) and MONDREL_SIGN_PASSWORD_FILE (a file holding its password) the programs, the
+# installer and its uninstaller are signed (sign.sh), with a timestamp from
+# MONDREL_SIGN_TIMESTAMP_URL when that is set.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,6 +47,18 @@ if [ -z "$version" ] || [ -z "$out" ] || [ ${#dllDirs[@]} -eq 0 ] || [ -z "$plug
     [ ${#programs[@]} -eq 0 ]; then
     sed -n '8,10s/^# \{0,1\}//p' "$0" >&2
     exit 2
+fi
+
+sign=
+if [ -n "${MONDREL_SIGN_PFX:-}${MONDREL_SIGN_PASSWORD_FILE:-}" ]; then
+    for file in "${MONDREL_SIGN_PFX:-}" "${MONDREL_SIGN_PASSWORD_FILE:-}"; do
+        [ -f "$file" ] || {
+            echo "make-packages: to sign, MONDREL_SIGN_PFX and MONDREL_SIGN_PASSWORD_FILE" \
+                "must both name files (\"$file\" is none)" >&2
+            exit 1
+        }
+    done
+    sign=$here/sign.sh
 fi
 
 name=mondrel-connector-$version-windows-x64
@@ -79,6 +94,7 @@ deploy_imports() {
 
 for program in "${programs[@]}"; do
     cp "$program" "$folder/"
+    [ -z "$sign" ] || "$sign" "$folder/$(basename "$program")"
     queue+=("$folder/$(basename "$program")")
 done
 # Qt keeps a resource's name as UTF-16 (big-endian) text in the program.
@@ -150,6 +166,7 @@ done >"$stage/free-checks.nsh"
 nsisDefines=(-DVERSION="$version" -DOUTFILE="$setup" -DINSTALL_FILES="$stage/install-files.nsh"
              -DUNINSTALL_FILES="$stage/uninstall-files.nsh" -DFREE_CHECKS="$stage/free-checks.nsh")
 [ -n "$icon" ] && nsisDefines+=(-DICON="$(cd "$(dirname "$icon")" && pwd)/$(basename "$icon")")
+[ -n "$sign" ] && nsisDefines+=(-DSIGN="$sign")
 [ -n "$fast" ] && nsisDefines+=(-DUNCOMPRESSED)
 "$makensis" -V2 -INPUTCHARSET UTF8 "${nsisDefines[@]}" "$here/installer.nsi" >&2
 

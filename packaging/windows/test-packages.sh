@@ -2,7 +2,8 @@
 # Tries the Windows packages under wine, in a wine prefix of its own, on a virtual display
 # (xvfb-run): every DLL the programs and plugins import is in the zip's folder or in Windows
 # itself; the zip unpacked elsewhere runs. An earlier version, re-packed from the zip's
-# programs with one program more, is installed; the installer over one of its programs that holds its file or does
+# programs with one program more and signed with a throwaway certificate (every signature
+# checked), is installed; the installer over one of its programs that holds its file or does
 # not end when asked to fails with exit code 2 and changes nothing; over a running connector
 # it ends it the way a close request does (goodbye to the simulator, settings written),
 # replaces the programs, removes the one the new version no longer has and keeps the user's
@@ -107,18 +108,44 @@ wait_for() {
     return 1
 }
 
+# Built without a certificate, the packages carry no signature.
+for file in "$folder/mondrel-connector.exe" "$setup"; do
+    said=$(osslsigncode verify -in "$file" 2>&1 || true)
+    [[ $said == *"No signature found"* ]] ||
+        fail "$(basename "$file") ist signiert, obwohl kein Zertifikat gegeben war"
+done
+
 # The earlier version: the zip's programs and one more, a connector that does not end when
-# asked to, re-packed without compressing.
+# asked to, re-packed and signed with a throwaway certificate (no timestamp: no network).
+certificate=$work/certificate
+mkdir -p "$certificate"
+printf 'nur-zum-testen\n' >"$certificate/password"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Mondrel Connector Test" \
+    -addext "extendedKeyUsage=codeSigning" -keyout "$certificate/key.pem" \
+    -out "$certificate/certificate.pem" >/dev/null 2>&1 || fail "openssl macht kein Zertifikat"
+openssl pkcs12 -export -inkey "$certificate/key.pem" -in "$certificate/certificate.pem" \
+    -passout "file:$certificate/password" -out "$certificate/test.pfx" ||
+    fail "openssl macht keine PKCS#12-Datei"
+verify() {
+    osslsigncode verify -CAfile "$certificate/certificate.pem" -in "$1" >"$work/verify.log" 2>&1 ||
+        fail "$2 ist nicht gültig signiert: $(cat "$work/verify.log")"
+}
 packed=$SECONDS
 oldVersion=1.0.0.1
-"$here/make-packages.sh" --version "$oldVersion" \
+MONDREL_SIGN_PFX=$certificate/test.pfx MONDREL_SIGN_PASSWORD_FILE=$certificate/password \
+    MONDREL_SIGN_TIMESTAMP_URL='' "$here/make-packages.sh" --version "$oldVersion" \
     --out "$work/old" --dlls "$folder" --plugins "$folder" --plugin platforms/qwindows.dll \
     --plugin styles/qwindowsvistastyle.dll --fast "$folder/mondrel-connector.exe" \
     "$folder/mondrel-statsim.exe" "$folder/mondrel-boardview.exe" "$stubborn" \
     >/dev/null 2>"$work/packing.log" ||
     fail "make-packages.sh packt die ältere Version nicht: $(cat "$work/packing.log")"
 oldSetup=$work/old/mondrel-connector-$oldVersion-setup.exe
-echo "Ältere Version in $((SECONDS - packed)) s neu gepackt"
+unzip -q "$work/old/mondrel-connector-$oldVersion-windows-x64.zip" -d "$work/old"
+for program in mondrel-connector mondrel-statsim mondrel-boardview stubborn_connector; do
+    verify "$work/old/mondrel-connector-$oldVersion-windows-x64/$program.exe" "$program.exe im Zip"
+done
+verify "$oldSetup" "das Setup"
+echo "Signiert neu gepackt in $((SECONDS - packed)) s: Programme im Zip und Setup gültig signiert"
 
 in_wine "$oldSetup" /S || fail "das ältere Setup endet mit $?"
 timeout 60 wineserver -w
@@ -128,7 +155,8 @@ profile=$WINEPREFIX/drive_c/users/$user
 installed="$profile/AppData/Local/Programs/Mondrel Connector"
 [ -f "$installed/uninstall.exe" ] || fail "nicht nach %LOCALAPPDATA%\\Programs\\Mondrel Connector installiert"
 [ -f "$installed/stubborn_connector.exe" ] || fail "die ältere Version ohne ihr eigenes Programm"
-echo "Ältere Version $oldVersion installiert"
+verify "$installed/uninstall.exe" "der Deinstaller, den das signierte Setup schreibt"
+echo "Ältere Version $oldVersion installiert, ihr Deinstaller gültig signiert"
 
 # The installation as it is: every file with its content, and the uninstall key.
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\MondrelConnector'
