@@ -6,6 +6,7 @@
 
 namespace {
 
+// The installer finds a running connector by this name (packaging/windows/installer.nsi).
 const wchar_t className[] = L"MondrelConnectorEndRequest";
 
 LRESULT CALLBACK endRequestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

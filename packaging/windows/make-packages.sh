@@ -7,10 +7,16 @@
 #
 #   make-packages.sh --version 1.1.0.34 --out DIR --dlls DIR [--dlls DIR...]
 #                    --plugins DIR [--plugin platforms/qwindows.dll...]
-#                    [--icon FILE.ico] PROGRAM.exe...
+#                    [--icon FILE.ico] [--fast] PROGRAM.exe...
+#
+# --fast stores the files without compressing them (for tests that only need the packages'
+# contents and behaviour).
 #
 # OBJDUMP and MAKENSIS name the tools when they are not x86_64-w64-mingw32-objdump and
-# makensis on the path.
+# makensis on the path. With MONDREL_SIGN_PFX (a PKCS#12 file with the certificate and its
+# key) and MONDREL_SIGN_PASSWORD_FILE (a file holding its password) the programs, the
+# installer and its uninstaller are signed (sign.sh), with a timestamp from
+# MONDREL_SIGN_TIMESTAMP_URL when that is set.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +26,7 @@ version=
 out=
 pluginRoot=
 icon=
+fast=
 dllDirs=()
 plugins=()
 programs=()
@@ -31,6 +38,7 @@ while [ $# -gt 0 ]; do
         --plugins) pluginRoot=$2; shift 2 ;;
         --plugin) plugins+=("$2"); shift 2 ;;
         --icon) icon=$2; shift 2 ;;
+        --fast) fast=1; shift ;;
         -*) echo "make-packages: unknown option $1" >&2; exit 2 ;;
         *) programs+=("$1"); shift ;;
     esac
@@ -39,6 +47,18 @@ if [ -z "$version" ] || [ -z "$out" ] || [ ${#dllDirs[@]} -eq 0 ] || [ -z "$plug
     [ ${#programs[@]} -eq 0 ]; then
     sed -n '8,10s/^# \{0,1\}//p' "$0" >&2
     exit 2
+fi
+
+sign=
+if [ -n "${MONDREL_SIGN_PFX:-}${MONDREL_SIGN_PASSWORD_FILE:-}" ]; then
+    for file in "${MONDREL_SIGN_PFX:-}" "${MONDREL_SIGN_PASSWORD_FILE:-}"; do
+        [ -f "$file" ] || {
+            echo "make-packages: to sign, MONDREL_SIGN_PFX and MONDREL_SIGN_PASSWORD_FILE" \
+                "must both name files (\"$file\" is none)" >&2
+            exit 1
+        }
+    done
+    sign=$here/sign.sh
 fi
 
 name=mondrel-connector-$version-windows-x64
@@ -74,6 +94,7 @@ deploy_imports() {
 
 for program in "${programs[@]}"; do
     cp "$program" "$folder/"
+    [ -z "$sign" ] || "$sign" "$folder/$(basename "$program")"
     queue+=("$folder/$(basename "$program")")
 done
 # Qt keeps a resource's name as UTF-16 (big-endian) text in the program.
@@ -108,7 +129,9 @@ out=$(cd "$out" && pwd)
 zip=$out/$name.zip
 setup=$out/mondrel-connector-$version-setup.exe
 rm -f "$zip" "$setup"
-(cd "$stage" && find "$name" | LC_ALL=C sort | zip -q -X -9 "$zip" -@)
+zipLevel=-9
+[ -z "$fast" ] || zipLevel=-0
+(cd "$stage" && find "$name" | LC_ALL=C sort | zip -q -X "$zipLevel" "$zip" -@)
 
 # The installer's file lists: what it copies, and what its uninstaller deletes (exactly that,
 # so that the user's files in the folder stay). Paths inside the folder, as Windows writes them.
@@ -134,10 +157,17 @@ mapfile -t folders < <(cd "$folder" && find . -mindepth 1 -type d | sed 's|^\./|
         echo "RMDir \"$(installed "${folders[i]}")\""
     done
 } >"$stage/uninstall-files.nsh"
+# Before they change anything, installer and uninstaller check that no program holds one of
+# these files.
+for file in "${files[@]}"; do
+    echo "!insertmacro CHECK_FREE \"${file//\//\\}\""
+done >"$stage/free-checks.nsh"
 
 nsisDefines=(-DVERSION="$version" -DOUTFILE="$setup" -DINSTALL_FILES="$stage/install-files.nsh"
-             -DUNINSTALL_FILES="$stage/uninstall-files.nsh")
+             -DUNINSTALL_FILES="$stage/uninstall-files.nsh" -DFREE_CHECKS="$stage/free-checks.nsh")
 [ -n "$icon" ] && nsisDefines+=(-DICON="$(cd "$(dirname "$icon")" && pwd)/$(basename "$icon")")
+[ -n "$sign" ] && nsisDefines+=(-DSIGN="$sign")
+[ -n "$fast" ] && nsisDefines+=(-DUNCOMPRESSED)
 "$makensis" -V2 -INPUTCHARSET UTF8 "${nsisDefines[@]}" "$here/installer.nsi" >&2
 
 echo "$zip"
