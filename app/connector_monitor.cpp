@@ -160,6 +160,32 @@ void ConnectorMonitor::replyUsable() {
     replyJudged(true, {});
 }
 
+void ConnectorMonitor::replyCopyWritten(FileWrite how) {
+    if (how == FileWrite::InPlace && !copyInPlaceLogged_) {
+        info(logLink, QStringLiteral("Mondrel.xml wird an Ort und Stelle geschrieben: ein anderes "
+                                     "Programm hält die Datei offen"));
+        copyInPlaceLogged_ = true;
+    }
+    copyFine(QStringLiteral("Mondrel.xml wird wieder geschrieben"));
+}
+
+void ConnectorMonitor::replyCopyFailed(const QString& why) {
+    if (!health_.copyFailing())
+        warning(logLink, why);
+    apply(ReplyCopyFailed{why});
+}
+
+void ConnectorMonitor::replyCopyOff() {
+    copyFine(QStringLiteral("XML speichern ist aus"));
+}
+
+void ConnectorMonitor::copyFine(const QString& news) {
+    if (!health_.copyFailing())
+        return;
+    info(logLink, news);
+    apply(ReplyCopyFine{});
+}
+
 void ConnectorMonitor::pollFailed(const QString& why) {
     if (inBoardStage_)
         boardStageEnded(); // the stage's fault was reported as it happened

@@ -15,6 +15,7 @@
 #include "board/com_port.h"
 #include "board/network_port.h"
 #include "board/port_list.h"
+#include "common/file_write.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
@@ -39,6 +40,8 @@ struct ConnectorEnvironment {
     std::function<QDateTime()> clock = {};
     /// The ports present; empty means the system's (listPresentPorts).
     PortLister listPorts = {};
+    /// How "Mondrel.xml" and "Lisquor.ini" take their new content; the system's by default.
+    FileReplace fileReplace = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -94,6 +97,7 @@ private:
     void disconnectBranch();
     void showDisconnected();
     QString exchangeData();
+    void keepReply(const QString& reply);
 
     // Settings file (tfr_main_settings.cpp).
     void readSettings(const IniFile& file);
