@@ -94,6 +94,10 @@ void ConnectorMonitor::errorShown(const QString& text) {
     warning(logUi, QStringLiteral("Fehlermeldung: %1").arg(text));
 }
 
+void ConnectorMonitor::errorNotShown(const QString& text) {
+    warning(logUi, QStringLiteral("Fehler beim Ende der Sitzung, ohne Meldung: %1").arg(text));
+}
+
 void ConnectorMonitor::settingsWritten(const QString& path) {
     info(logSettings, QStringLiteral("Einstellungen geschrieben: %1").arg(path));
 }

@@ -41,6 +41,8 @@ public:
     void started(const QString& version, const QString& settingsPath, const QString& ports);
     void styleChosen(int from, int to);
     void errorShown(const QString& text);
+    /// An error that no box shows: the session is ending.
+    void errorNotShown(const QString& text);
     void settingsWritten(const QString& path);
     void settingsFailed(const QString& why);
     /// A configured port that is not listed, and why.

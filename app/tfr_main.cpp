@@ -264,7 +264,13 @@ void Tfr_main::FormClose() {
 
 void Tfr_main::closeEvent(QCloseEvent* event) {
     // A failed write of the settings reaches the operator; the window closes all the same,
-    // so nobody is trapped in a program that cannot save.
-    runShowingErrors([this] { FormClose(); });
+    // so nobody is trapped in a program that cannot save. While the session ends, nobody is
+    // there to read a box, and it would hold the shutdown up: the log keeps the failure.
+    if (sessionEnding_)
+        runReportingErrors(
+            [this](const QString& message) { monitor_.errorNotShown(errorBoxText(message)); },
+            [this] { FormClose(); });
+    else
+        runShowingErrors([this] { FormClose(); });
     event->accept();
 }

@@ -78,6 +78,10 @@ public:
     /// The name-style dialog, created after this window's create handler has run.
     void attachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
 
+    /// The system ends the session: the close that follows reports its errors to the log
+    /// only, since a box would hold the shutdown up.
+    void sessionEnding() { sessionEnding_ = true; }
+
     /// Runs work that has no guard of its own, showing its failure in the error box.
     void runShowingErrors(const std::function<void()>& work) override;
 
@@ -127,4 +131,5 @@ private:
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;
+    bool sessionEnding_ = false;
 };

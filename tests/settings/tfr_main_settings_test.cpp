@@ -231,3 +231,28 @@ TEST_F(MainWindowSettings, AreWrittenAtCloseWhileAReaderHoldsTheFile) {
     EXPECT_TRUE(reader.read().contains("hub=neu.example\n")) << reader.read().toStdString();
     EXPECT_EQ(stored().hub, QStringLiteral("neu.example"));
 }
+
+// While the session ends nobody reads a box, and it would hold the shutdown up: the failure
+// goes to the log. At an ordinary close the box shows it.
+TEST_F(MainWindowSettings, AFailedWriteAtTheSessionsEndGoesToTheLogInsteadOfABox) {
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "an ordinary close");
+        errors.clear();
+        // A folder in the file's place: not even root can write it.
+        const QString path = ini.folder() + QStringLiteral("/Lisquor.ini");
+        ASSERT_TRUE(QDir().mkpath(path));
+        const auto window = openWindow(path);
+        if (sessionEnds)
+            window->sessionEnding();
+        window->show();
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(errors.size(), sessionEnds ? 0 : 1);
+        QFile log(ini.folder() + QStringLiteral("/Mondrel.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(logged.count(QStringLiteral("Einstellungen nicht geschrieben")),
+                  sessionEnds ? 2 : 1);
+        EXPECT_EQ(logged.contains(QStringLiteral("Fehler beim Ende der Sitzung, ohne Meldung")),
+                  sessionEnds);
+    }
+}
