@@ -94,6 +94,10 @@ void ConnectorMonitor::errorShown(const QString& text) {
     warning(logUi, QStringLiteral("Fehlermeldung: %1").arg(text));
 }
 
+void ConnectorMonitor::errorNotShown(const QString& text) {
+    warning(logUi, QStringLiteral("Fehler beim Ende der Sitzung, ohne Meldung: %1").arg(text));
+}
+
 void ConnectorMonitor::settingsWritten(const QString& path) {
     info(logSettings, QStringLiteral("Einstellungen geschrieben: %1").arg(path));
 }
@@ -158,6 +162,32 @@ void ConnectorMonitor::replyRejected(const ReplyProblem& problem, const QString&
 
 void ConnectorMonitor::replyUsable() {
     replyJudged(true, {});
+}
+
+void ConnectorMonitor::replyCopyWritten(FileWrite how) {
+    if (how == FileWrite::InPlace && !copyInPlaceLogged_) {
+        info(logLink, QStringLiteral("Mondrel.xml wird an Ort und Stelle geschrieben: ein anderes "
+                                     "Programm hält die Datei offen"));
+        copyInPlaceLogged_ = true;
+    }
+    copyFine(QStringLiteral("Mondrel.xml wird wieder geschrieben"));
+}
+
+void ConnectorMonitor::replyCopyFailed(const QString& why) {
+    if (!health_.copyFailing())
+        warning(logLink, why);
+    apply(ReplyCopyFailed{why});
+}
+
+void ConnectorMonitor::replyCopyOff() {
+    copyFine(QStringLiteral("XML speichern ist aus"));
+}
+
+void ConnectorMonitor::copyFine(const QString& news) {
+    if (!health_.copyFailing())
+        return;
+    info(logLink, news);
+    apply(ReplyCopyFine{});
 }
 
 void ConnectorMonitor::pollFailed(const QString& why) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "board/port_event.h"
+#include "common/file_write.h"
 #include "game/reply_diagnosis.h"
 #include "health/health_model.h"
 #include "health/poll_summary.h"
@@ -40,6 +41,8 @@ public:
     void started(const QString& version, const QString& settingsPath, const QString& ports);
     void styleChosen(int from, int to);
     void errorShown(const QString& text);
+    /// An error that no box shows: the session is ending.
+    void errorNotShown(const QString& text);
     void settingsWritten(const QString& path);
     void settingsFailed(const QString& why);
     /// A configured port that is not listed, and why.
@@ -59,6 +62,12 @@ public:
     /// A reply that did not reach the board, and why; the reply shows at the debug level only.
     void replyRejected(const ReplyProblem& problem, const QString& reply);
     void replyUsable();
+    /// The poll's copy "Mondrel.xml" was written, in one step or in place.
+    void replyCopyWritten(FileWrite how);
+    /// The poll's copy could not be written, and why; the poll goes on without it.
+    void replyCopyFailed(const QString& why);
+    /// "XML speichern" is off: no copy was asked for.
+    void replyCopyOff();
     /// An error left the poll: a link or value error before the board stage, or the board
     /// stage's own.
     void pollFailed(const QString& why);
@@ -82,6 +91,7 @@ public:
 private:
     void apply(const HealthEvent& event);
     void replyJudged(bool usable, const QString& why);
+    void copyFine(const QString& news);
     void logPortCondition(const PortEvent& event);
     void logSummaryIfDue();
 
@@ -99,4 +109,7 @@ private:
     // The port's condition last logged, so that a fault repeated line by line is logged once.
     std::optional<PortEvent::Kind> loggedPortCondition_;
     bool noPortLogged_ = false;
+    // Written in place once already: said once a run, since a reader that opens the file now
+    // and then makes the two ways take turns.
+    bool copyInPlaceLogged_ = false;
 };

@@ -32,7 +32,7 @@ void registerClassOnce(HINSTANCE instance) {
 
 } // namespace
 
-EndRequestWindow::EndRequestWindow(std::function<void()> end) : end_(std::move(end)) {
+EndRequestWindow::EndRequestWindow(std::function<void(EndRequest)> end) : end_(std::move(end)) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     registerClassOnce(instance);
     // Top-level and never shown: taskkill and the session's end reach every top-level window
@@ -49,7 +49,7 @@ EndRequestWindow::~EndRequestWindow() {
 bool EndRequestWindow::answer(unsigned message, std::uintptr_t wParam, std::intptr_t& result) {
     switch (message) {
     case WM_CLOSE: // not DefWindowProc's DestroyWindow: the program ends as a whole
-        end_();
+        end_(EndRequest::Close);
         result = 0;
         return true;
     case WM_QUERYENDSESSION:
@@ -57,7 +57,7 @@ bool EndRequestWindow::answer(unsigned message, std::uintptr_t wParam, std::intp
         return true;
     case WM_ENDSESSION:
         if (wParam) // the session really ends (another program may have cancelled it)
-            end_();
+            end_(EndRequest::SessionEnd);
         result = 0;
         return true;
     default:

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 
 #include "app/command_line.h"
 #include "app/console_text.h"
@@ -34,8 +35,13 @@ int main(int argc, char* argv[]) {
                                   EndOnSignal::Requests::AlsoHangUp);
 #ifdef Q_OS_WIN
     // taskkill, logoff and shutdown reach a window program as window messages; they end the
-    // connector as closing its window does.
-    const EndRequestWindow endRequests(&QApplication::closeAllWindows);
+    // connector as closing its window does. The window is told first when the session ends.
+    QPointer<Tfr_main> mainWindow;
+    const EndRequestWindow endRequests([&mainWindow](EndRequest request) {
+        if (request == EndRequest::SessionEnd && mainWindow)
+            mainWindow->sessionEnding();
+        QApplication::closeAllWindows();
+    });
 #endif
 
     ConnectorEnvironment environment{
@@ -47,6 +53,9 @@ int main(int argc, char* argv[]) {
     // before the dialog exists, so nothing it starts can reach the dialog.
     fr_main = new Tfr_main(std::move(environment));
     fr_main->setAttribute(Qt::WA_DeleteOnClose);
+#ifdef Q_OS_WIN
+    mainWindow = fr_main;
+#endif
 
     // The dialog belongs to the main window and ends with it; it stays hidden until asked for.
     fr_names = new Tfr_names(*fr_main);

@@ -26,15 +26,6 @@ const QString textConnect = QStringLiteral("Verbinden");
 const QString textDisconnect = QStringLiteral("Trennen");
 constexpr qint64 pollReplyLimit = 99999999;
 
-// "Mondrel.xml" in the working folder; a failure to write it ends the poll without a word.
-bool saveReplyQuietly(const QString& reply) {
-    try {
-        return saveReply(reply, QDir::current().filePath(QStringLiteral("Mondrel.xml")));
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 Tfr_main::Tfr_main(ConnectorEnvironment environment, QWidget* parent)
@@ -216,10 +207,7 @@ void Tfr_main::GetData() try {
         monitor_.boardRewritten(QStringLiteral("Zeilen verloren, Anschluss wieder bereit"));
         ClearData();
     }
-    if (CheckBox_XML->isChecked() && !saveReplyQuietly(reply)) {
-        monitor_.replyRejected({ReplyProblem::Kind::NotSaved, {}}, reply);
-        return;
-    }
+    keepReply(reply);
     const ReplyOutcome outcome = ApplyReply(XML, reply);
     if (!outcome.proceed) {
         monitor_.replyRejected(outcome.problem, reply);
@@ -230,6 +218,22 @@ void Tfr_main::GetData() try {
 } catch (const std::exception& error) {
     monitor_.pollFailed(QString::fromUtf8(error.what()));
     throw;
+}
+
+// "Mondrel.xml" in the working folder, for other programs to read. A copy that cannot be
+// written is reported; it never stops the board.
+void Tfr_main::keepReply(const QString& reply) {
+    if (!CheckBox_XML->isChecked()) {
+        monitor_.replyCopyOff();
+        return;
+    }
+    try {
+        monitor_.replyCopyWritten(saveReply(reply,
+                                            QDir::current().filePath(QStringLiteral("Mondrel.xml")),
+                                            environment_.fileReplace));
+    } catch (const std::exception& error) {
+        monitor_.replyCopyFailed(QString::fromUtf8(error.what()));
+    }
 }
 
 QString Tfr_main::exchangeData() {
@@ -260,7 +264,13 @@ void Tfr_main::FormClose() {
 
 void Tfr_main::closeEvent(QCloseEvent* event) {
     // A failed write of the settings reaches the operator; the window closes all the same,
-    // so nobody is trapped in a program that cannot save.
-    runShowingErrors([this] { FormClose(); });
+    // so nobody is trapped in a program that cannot save. While the session ends, nobody is
+    // there to read a box, and it would hold the shutdown up: the log keeps the failure.
+    if (sessionEnding_)
+        runReportingErrors(
+            [this](const QString& message) { monitor_.errorNotShown(errorBoxText(message)); },
+            [this] { FormClose(); });
+    else
+        runShowingErrors([this] { FormClose(); });
     event->accept();
 }

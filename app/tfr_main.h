@@ -15,6 +15,7 @@
 #include "board/com_port.h"
 #include "board/network_port.h"
 #include "board/port_list.h"
+#include "common/file_write.h"
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
@@ -39,6 +40,8 @@ struct ConnectorEnvironment {
     std::function<QDateTime()> clock = {};
     /// The ports present; empty means the system's (listPresentPorts).
     PortLister listPorts = {};
+    /// How "Mondrel.xml" and "Lisquor.ini" take their new content; the system's by default.
+    FileReplace fileReplace = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -75,6 +78,10 @@ public:
     /// The name-style dialog, created after this window's create handler has run.
     void attachNamesDialog(Tfr_names* dialog) { fr_names_ = dialog; }
 
+    /// The system ends the session: the close that follows reports its errors to the log
+    /// only, since a box would hold the shutdown up.
+    void sessionEnding() { sessionEnding_ = true; }
+
     /// Runs work that has no guard of its own, showing its failure in the error box.
     void runShowingErrors(const std::function<void()>& work) override;
 
@@ -94,6 +101,7 @@ private:
     void disconnectBranch();
     void showDisconnected();
     QString exchangeData();
+    void keepReply(const QString& reply);
 
     // Settings file (tfr_main_settings.cpp).
     void readSettings(const IniFile& file);
@@ -123,4 +131,5 @@ private:
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;
+    bool sessionEnding_ = false;
 };

@@ -42,7 +42,7 @@ void Tfr_main::writeSettings() {
     };
     // The user's configuration folder may not exist before the first save.
     QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
-    IniFile file(settingsPath());
+    IniFile file(settingsPath(), environment_.fileReplace);
     try {
         writeConnectorSettings(file, settings);
     } catch (const std::exception& error) {

@@ -8,8 +8,6 @@ QString whyReplyUnusable(const ReplyProblem& problem) {
         return QStringLiteral("kein XML");
     case ReplyProblem::Kind::WrongRoot:
         return QStringLiteral("Wurzel <%1> statt <dsTV>").arg(problem.detail);
-    case ReplyProblem::Kind::NotSaved:
-        return QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
     }
     return {};
 }

@@ -8,7 +8,6 @@ struct ReplyProblem {
         None,      ///< the reply was usable
         NotXml,    ///< not one well-formed XML document
         WrongRoot, ///< a document whose root is not <dsTV>; detail holds the root's name
-        NotSaved,  ///< "XML speichern" is checked and "Mondrel.xml" could not be written
     };
 
     Kind kind = Kind::None;
@@ -17,6 +16,6 @@ struct ReplyProblem {
     bool operator==(const ReplyProblem&) const = default;
 };
 
-/// The problem in German for the operator and the log: "kein XML", "Wurzel <x> statt <dsTV>"
-/// or "Mondrel.xml lässt sich nicht schreiben"; empty when there is none.
+/// The problem in German for the operator and the log: "kein XML" or "Wurzel <x> statt
+/// <dsTV>"; empty when there is none.
 QString whyReplyUnusable(const ReplyProblem& problem);

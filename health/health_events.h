@@ -49,8 +49,14 @@ struct BoardFailed {
 };
 /// The snapshot was emptied: every row is due again.
 struct BoardReset {};
+/// The poll's copy of the reply ("Mondrel.xml", for other programs) could not be written.
+struct ReplyCopyFailed {
+    QString why;
+};
+/// The poll's copy of the reply was written, or none was asked for.
+struct ReplyCopyFine {};
 
 /// Everything that moves the health of the link or the board.
-using HealthEvent =
-    std::variant<ConnectSucceeded, ConnectFailed, LinkFoundDown, OperatorDisconnected, ReplyUsable,
-                 ReplyUnusable, BoardLinesSent, BoardFailed, BoardReset>;
+using HealthEvent = std::variant<ConnectSucceeded, ConnectFailed, LinkFoundDown,
+                                 OperatorDisconnected, ReplyUsable, ReplyUnusable, BoardLinesSent,
+                                 BoardFailed, BoardReset, ReplyCopyFailed, ReplyCopyFine>;

@@ -84,6 +84,17 @@ void HealthModel::on(const BoardReset&, const QDateTime&) {
         board_ = BoardHealth::Idle;
 }
 
+void HealthModel::on(const ReplyCopyFailed& event, const QDateTime& at) {
+    if (!copyFailing_)
+        copyFailingSince_ = at;
+    copyFailing_ = true;
+    copyWhy_ = event.why;
+}
+
+void HealthModel::on(const ReplyCopyFine&, const QDateTime&) {
+    copyFailing_ = false;
+}
+
 void HealthModel::goDown(const QString& why, const QDateTime& at) {
     if (link_ != LinkHealth::Down)
         linkSince_ = at;
@@ -100,7 +111,7 @@ std::optional<BoardFault> HealthModel::fault() const {
 HealthColour HealthModel::colour() const {
     if (link_ == LinkHealth::Down || board_ == BoardHealth::Failing)
         return HealthColour::Red;
-    if (link_ == LinkHealth::Stale)
+    if (link_ == LinkHealth::Stale || (link_ == LinkHealth::Ok && copyFailing_))
         return HealthColour::Amber;
     if (link_ == LinkHealth::Off)
         return HealthColour::Grey;
@@ -108,6 +119,13 @@ HealthColour HealthModel::colour() const {
 }
 
 QString HealthModel::linkText(const QDateTime& now) const {
+    QString state = linkStateText(now);
+    if (!copyFailing_)
+        return state;
+    return QStringLiteral("%1\nSeit %2: %3").arg(state, clockText(copyFailingSince_), copyWhy_);
+}
+
+QString HealthModel::linkStateText(const QDateTime& now) const {
     switch (link_) {
     case LinkHealth::Off:
         if (!linkSince_.isValid())

@@ -22,7 +22,8 @@ enum class BoardHealth {
     Failing, ///< lines due could not be written
 };
 
-/// The badge on the window icon: the worse of link and board.
+/// The badge on the window icon: the worse of link and board; a copy of the reply that cannot
+/// be written makes a good link amber.
 enum class HealthColour { Grey, Green, Amber, Red };
 
 /// Works out the health of the link and the board from what really happened. Pure: every
@@ -41,7 +42,11 @@ public:
     std::optional<BoardFault> fault() const;
     HealthColour colour() const;
 
-    /// The link in German words for the connect button's tooltip, as of now.
+    /// Whether the last poll's copy of the reply could not be written.
+    bool copyFailing() const { return copyFailing_; }
+
+    /// The link in German words for the connect button's tooltip, as of now; a copy of the
+    /// reply that cannot be written is named on a line of its own.
     QString linkText(const QDateTime& now) const;
     /// The board in German words for the port list's tooltip, as of now.
     QString boardText(const QDateTime& now) const;
@@ -56,6 +61,9 @@ private:
     void on(const BoardLinesSent& event, const QDateTime& at);
     void on(const BoardFailed& event, const QDateTime& at);
     void on(const BoardReset& event, const QDateTime& at);
+    void on(const ReplyCopyFailed& event, const QDateTime& at);
+    void on(const ReplyCopyFine& event, const QDateTime& at);
+    QString linkStateText(const QDateTime& now) const;
     void goDown(const QString& why, const QDateTime& at);
     bool linkUp() const { return link_ == LinkHealth::Ok || link_ == LinkHealth::Stale; }
 
@@ -73,4 +81,8 @@ private:
     BoardFault fault_ = BoardFault::DeviceMissing;
     QString faultDetail_;
     QDateTime faultSince_;
+
+    bool copyFailing_ = false;
+    QString copyWhy_;
+    QDateTime copyFailingSince_;
 };

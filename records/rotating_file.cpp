@@ -3,8 +3,10 @@
 #include <exception>
 #include <utility>
 
-RotatingFile::RotatingFile(QString path, qint64 cap, QByteArray header, Flushing flushing)
-    : path_(std::move(path)), cap_(cap), header_(std::move(header)), flushing_(flushing) {}
+RotatingFile::RotatingFile(QString path, qint64 cap, QByteArray header, Flushing flushing,
+                           FileReplace replace)
+    : path_(std::move(path)), cap_(cap), header_(std::move(header)), flushing_(flushing),
+      replace_(std::move(replace)) {}
 
 bool RotatingFile::append(const QByteArray& bytes) noexcept {
     try {
@@ -56,8 +58,8 @@ bool RotatingFile::openForAppend() {
 void RotatingFile::rotate() {
     file_.close();
     const auto older = [this](int number) { return path_ + u'.' + QString::number(number); };
-    QFile::remove(older(keptOlderFiles));
+    replace_.remove(older(keptOlderFiles)); // a reader may hold it: then it is moved over
     for (int number = keptOlderFiles - 1; number >= 1; --number)
-        QFile::rename(older(number), older(number + 1));
-    QFile::rename(path_, older(1));
+        moveFileOver(older(number), older(number + 1), replace_);
+    moveFileOver(path_, older(1), replace_);
 }

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "common/int_conversion.h"
 #include "settings/ini_text.h"
@@ -24,15 +23,15 @@ std::optional<QByteArray> loadText(const QString& path) {
     return text;
 }
 
-// A temporary file beside the old one, flushed and renamed over it: a crash leaves either
-// the old file or the new one, never a part. The explicit flush matters: QSaveFile's commit
-// does not notice a flush that wrote only part of the buffer (a full disk) and would rename
-// the cut file over the old one.
-void replaceText(const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
-        !file.commit())
+// A temporary file beside the old one, renamed over it: a crash leaves either the old file
+// or the new one, never a part. In place only where a reader holds the file so that the
+// system refuses the rename.
+void replaceText(const QString& path, const QByteArray& text, const FileReplace& replace) {
+    try {
+        writeWholeFile(path, text, replace);
+    } catch (const FileWriteError&) {
         throw IniWriteError(path);
+    }
 }
 
 } // namespace
@@ -43,7 +42,8 @@ IniWriteError::IniWriteError(const QString& path)
                              .toStdString()) {}
 
 // An unreadable file is read like a missing one: every key takes its default.
-IniFile::IniFile(const QString& path) : path_(path) {
+IniFile::IniFile(const QString& path, FileReplace replace)
+    : path_(path), replace_(std::move(replace)) {
     take(loadText(path).value_or(QByteArray()));
 }
 
@@ -85,7 +85,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     if (!current)
         throw IniWriteError(path_);
     QByteArray text = setIniValue(*current, section, key, value);
-    replaceText(path_, text);
+    replaceText(path_, text, replace_);
     take(std::move(text));
 }
 

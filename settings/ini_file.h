@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "common/file_write.h"
 #include "settings/ini_text.h"
 
 /// The settings file could not be written; the message names the file.
@@ -21,10 +22,11 @@ public:
 /// read looks at that text. Each write reads the file as it is on disk then, changes one
 /// value and replaces the file at once, so a write that succeeded stays written whatever
 /// happens after it, and a change made on disk meanwhile is kept; later reads see the result.
+/// Where another program holds the file so that it cannot be replaced, it is written in place.
 class IniFile {
 public:
     /// Reads the file; a missing or unreadable file reads as empty. Creates nothing.
-    explicit IniFile(const QString& path);
+    explicit IniFile(const QString& path, FileReplace replace = {});
 
     /// The value, or the fallback when the file, the section or the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
@@ -54,6 +56,7 @@ private:
     void take(QByteArray text);
 
     QString path_;
+    FileReplace replace_;
     QByteArray text_;
     std::vector<IniLine> lines_; // text_ split once for all the reads
 };

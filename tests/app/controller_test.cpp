@@ -16,6 +16,7 @@
 #include "link/server_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
+#include "support/held_file.h"
 #include "support/loopback_link.h"
 #include "support/qt_printing.h"
 #include "ui/choice_box.h"
@@ -68,6 +69,8 @@ protected:
         settings.close();
         environment.showError = [this](const QString& message) { errors << message; };
         environment.listPorts = testPortLister();
+        // The system's steps, which on Linux refuse as Windows' do while a HeldFile holds a file.
+        environment.fileReplace = HeldFile::replace();
         auto serverLink = std::make_unique<LoopbackStatsLink>();
         link = serverLink.get();
         environment.statsLink = std::move(serverLink);
@@ -306,6 +309,12 @@ protected:
         }
     }
 
+    /// The whole event log "Mondrel.log".
+    QString logged() const {
+        QFile file(folder.filePath(QStringLiteral("Mondrel.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     /// What "Mondrel.log" gave as the reason of the last reply not used.
     QString lastReasonLogged() const {
         QFile file(folder.filePath(QStringLiteral("Mondrel.log")));
@@ -345,36 +354,52 @@ TEST_F(SavedReplyPoll, IsNotWrittenWhenTheBoxIsUnchecked) {
     EXPECT_EQ(window->snapshot().TeamHomeName, QStringLiteral("Heim"));
 }
 
-TEST_F(SavedReplyPoll, ThatCannotBeWrittenEndsThePollWithTheSnapshotUnchanged) {
-    link->setDocument(teamDocument(QStringLiteral("Heim")));
+// A copy that cannot be written never stops the board: the snapshot takes the reply and the
+// board stage runs (its port, /dev/null, shows on the board's tooltip as failing to open).
+// The failure is logged once and shown on the link's tooltip until the copy is written again.
+TEST_F(SavedReplyPoll, ThatCannotBeWrittenNeverStopsTheBoardAndIsShownUntilWrittenAgain) {
+    const QString notSaved =
+        QDir::toNativeSeparators(folder.filePath(QStringLiteral("Mondrel.xml"))) +
+        QStringLiteral(" lässt sich nicht schreiben");
     connectToServer();
-    window->GetData();
-    const TXMLData before = window->snapshot();
-    // A folder in its place: not even root can write the file.
-    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Mondrel.xml"))));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Mondrel.xml")));
-    link->setDocument(teamDocument(QStringLiteral("Gast")));
-    EXPECT_NO_THROW(window->GetData());
-    EXPECT_EQ(window->snapshot(), before);
+    letSavingFail(true);
+    for (const QString& name : {QStringLiteral("Heim"), QStringLiteral("Gast")}) {
+        link->setDocument(teamDocument(name));
+        EXPECT_NO_THROW(window->GetData());
+        EXPECT_EQ(window->snapshot().TeamHomeName, name);
+    }
+    EXPECT_TRUE(window->ComboBox_COM->toolTip().startsWith(QStringLiteral("COM1")))
+        << "lines were due for the board: " << window->ComboBox_COM->toolTip().toStdString();
+    EXPECT_TRUE(window->Button_Connect->toolTip().contains(notSaved))
+        << window->Button_Connect->toolTip().toStdString();
+    EXPECT_EQ(lastReasonLogged(), QStringLiteral("(none)")) << "every reply was usable";
+    EXPECT_EQ(logged().count(notSaved), 1);
     EXPECT_TRUE(errors.isEmpty());
+
+    letSavingFail(false);
+    link->setDocument(teamDocument(QStringLiteral("Wieder")));
+    window->GetData();
+    EXPECT_EQ(saved(), teamDocument(QStringLiteral("Wieder")).toUtf8());
+    EXPECT_FALSE(window->Button_Connect->toolTip().contains(notSaved));
+    EXPECT_TRUE(logged().contains(QStringLiteral("Mondrel.xml wird wieder geschrieben")));
 }
 
-// The reason comes from where it was found: a failed save is named as such, whatever the
-// reply; extraction's outcome names the rest. The log and the link's tooltip both show it.
+// The reason comes from extraction's outcome, whether or not the copy could be kept. The log
+// and the link's tooltip both show it.
 TEST_F(SavedReplyPoll, NamesWhyAReplyWasNotUsedFromWhereThatWasFound) {
-    const QString notSaved = QStringLiteral("Mondrel.xml lässt sich nicht schreiben");
     const struct {
         const char* what;
         QString reply;
         bool savingFails;
         QString why;
     } cases[] = {
-        {"a document that cannot be kept", teamDocument(QStringLiteral("Gast")), true, notSaved},
         {"no XML, kept", QStringLiteral("kein XML"), false, QStringLiteral("kein XML")},
-        {"no XML that cannot be kept", QStringLiteral("kein XML"), true, notSaved},
+        {"another root that cannot be kept", QStringLiteral("<error>busy</error>"), true,
+         QStringLiteral("Wurzel <error> statt <dsTV>")},
+        {"no XML that cannot be kept", QStringLiteral("kein XML"), true,
+         QStringLiteral("kein XML")},
         {"another root, kept", QStringLiteral("<error>busy</error>"), false,
          QStringLiteral("Wurzel <error> statt <dsTV>")},
-        {"another root that cannot be kept", QStringLiteral("<error>busy</error>"), true, notSaved},
     };
     connectToServer();
     for (const auto& c : cases) {
@@ -385,10 +410,29 @@ TEST_F(SavedReplyPoll, NamesWhyAReplyWasNotUsedFromWhereThatWasFound) {
         for (int poll = 0; poll < HealthModel::stalePolls; ++poll)
             window->GetData();
         EXPECT_EQ(lastReasonLogged(), c.why);
-        EXPECT_TRUE(window->Button_Connect->toolTip().endsWith(u'(' + c.why + u')'))
+        EXPECT_TRUE(window->Button_Connect->toolTip().contains(u'(' + c.why + u')'))
             << window->Button_Connect->toolTip().toStdString();
     }
     letSavingFail(false);
+}
+
+// Another program's reader holds "Mondrel.xml" open, sharing reading and writing but not its
+// deletion (on Windows a real handle; on Linux replace steps that refuse as Windows then does).
+TEST_F(SavedReplyPoll, FollowsTheGameInPlaceForAReaderThatHoldsIt) {
+    connectToServer();
+    link->setDocument(teamDocument(QStringLiteral("Heim")));
+    window->GetData();
+    const HeldFile reader(folder.filePath(QStringLiteral("Mondrel.xml")));
+    ASSERT_TRUE(reader.isHeld());
+    for (const QString& name :
+         {QStringLiteral("Gast mit einem langen Namen"), QStringLiteral("G")}) {
+        link->setDocument(teamDocument(name));
+        window->GetData();
+        EXPECT_EQ(reader.read(), teamDocument(name).toUtf8());
+        EXPECT_EQ(window->snapshot().TeamHomeName, name);
+    }
+    EXPECT_EQ(logged().count(QStringLiteral("an Ort und Stelle")), 1);
+    EXPECT_FALSE(window->Button_Connect->toolTip().contains(QStringLiteral("nicht schreiben")));
 }
 
 // The program's own link, the TCP client, with the inputs and servers that fail an attempt.

@@ -1,6 +1,7 @@
 #include "app/end_request_window.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -43,7 +44,7 @@ BOOL CALLBACK findTopLevel(HWND window, LPARAM search) {
 
 TEST(EndRequestWindow, IsAHiddenTopLevelWindowOfThisProgramAsTaskkillLooksForThem) {
     int ends = 0;
-    const EndRequestWindow requests([&ends] { ++ends; });
+    const EndRequestWindow requests([&ends](EndRequest) { ++ends; });
     const auto window = static_cast<HWND>(requests.handle());
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));
@@ -55,12 +56,17 @@ TEST(EndRequestWindow, IsAHiddenTopLevelWindowOfThisProgramAsTaskkillLooksForThe
 
 TEST(EndRequestWindow, EndsOnACloseRequestAndAtTheSessionsEndButNotWhenTheEndIsCancelled) {
     int ends = 0;
-    const EndRequestWindow requests([&ends] { ++ends; });
+    std::optional<EndRequest> lastRequest;
+    const EndRequestWindow requests([&](EndRequest request) {
+        ++ends;
+        lastRequest = request;
+    });
     const auto window = static_cast<HWND>(requests.handle());
 
     // Posted, as taskkill does: it arrives through the event loop.
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_TRUE(processEventsUntil([&ends] { return ends == 1; }, 5000));
+    EXPECT_EQ(lastRequest, EndRequest::Close);
     EXPECT_TRUE(IsWindow(window)) << "the window stays until the program ends";
 
     EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE)
@@ -70,6 +76,7 @@ TEST(EndRequestWindow, EndsOnACloseRequestAndAtTheSessionsEndButNotWhenTheEndIsC
     EXPECT_EQ(ends, 1) << "another program cancelled the end";
     SendMessageW(window, WM_ENDSESSION, TRUE, 0); // shutdown
     EXPECT_EQ(ends, 2) << "ended before the answer, after which the system may end the process";
+    EXPECT_EQ(lastRequest, EndRequest::SessionEnd);
 }
 
 namespace {
@@ -111,7 +118,12 @@ protected:
     QTemporaryDir folder;
     QString settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
     QPointer<Tfr_main> window;
-    EndRequestWindow requests{[] { QApplication::closeAllWindows(); }};
+    // As main() wires it.
+    EndRequestWindow requests{[this](EndRequest request) {
+        if (request == EndRequest::SessionEnd && window)
+            window->sessionEnding();
+        QApplication::closeAllWindows();
+    }};
 };
 
 } // namespace
@@ -160,4 +172,40 @@ TEST_F(EndingByRequest, AnOpenErrorBoxDoesNotKeepTheConnectorFromEnding) {
     this->window->runShowingErrors([] { throw std::runtime_error("Aktualisieren misslungen"); });
     EXPECT_FALSE(rescued) << "the error box stayed open";
     expectEndedAsByClosing();
+}
+
+// Nobody reads a box while the session ends, and it would hold the shutdown up: a settings
+// file that cannot be written goes to the log, and the answer comes at once.
+TEST_F(EndingByRequest, ASettingsWriteThatFailsAtTheSessionsEndIsLoggedWithoutABox) {
+    openWindow({}); // the real, modal error box
+    ASSERT_FALSE(HasFatalFailure());
+    // Another program holds the file sharing nothing: it can be neither read nor written.
+    const HANDLE holder =
+        CreateFileW(reinterpret_cast<const wchar_t*>(settingsPath.utf16()), GENERIC_READ, 0,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const auto endWindow = static_cast<HWND>(requests.handle());
+    bool rescued = false; // so that a box left open fails the test instead of hanging it
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, &rescue, [&rescued] {
+        rescued = true;
+        QApplication::closeAllWindows();
+    });
+    rescue.start(15000);
+    bool answered = false;
+    QTimer::singleShot(0, &rescue, [&] {
+        SendMessageW(endWindow, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        SendMessageW(endWindow, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        answered = !rescued;
+    });
+    EXPECT_TRUE(processEventsUntil([this] { return window.isNull(); }, 20000));
+    CloseHandle(holder);
+    EXPECT_TRUE(answered) << "a box held the answer up";
+    QFile log(folder.filePath(QStringLiteral("Mondrel.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Einstellungen nicht geschrieben")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Fehler beim Ende der Sitzung, ohne Meldung")));
 }

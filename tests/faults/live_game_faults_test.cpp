@@ -36,6 +36,8 @@ struct LiveGameFault {
     qint64 minHandlerMs = 0;
     /// Whether nothing new reaches the board while the fault lasts.
     bool boardWaits = true;
+    /// Whether the board follows the game while the fault lasts, whole as a refresh writes it.
+    bool boardFollows = false;
     bool strikesBeforeTheFirstPoll = false;
     int playersPerTeam = 12;
 };
@@ -205,6 +207,7 @@ const LiveGameFault liveGameFaults[] = {
      .longestWaitMs = DevicePort::sendGiveUpMs,
      .minHandlerMs = 450,
      .playersPerTeam = 14},
+    // A copy for other programs that cannot be written never stops the board.
     {.name = "SavedReplyCannotBeWritten",
      .strike =
          [](ConnectorRun& run) {
@@ -216,7 +219,9 @@ const LiveGameFault liveGameFaults[] = {
      .clear =
          [](ConnectorRun& run) {
              ASSERT_TRUE(QDir(run.folder.path()).rmdir(QStringLiteral("Mondrel.xml")));
-         }},
+         },
+     .boardWaits = false,
+     .boardFollows = true},
 };
 
 } // namespace
@@ -240,6 +245,11 @@ TEST_P(LiveGameFaults, TheConnectorRidesOutTheFaultAndTheBoardIsRightAgain) {
     }
     if (fault.boardWaits) {
         EXPECT_EQ(shownBoard(), before) << "the board changed while the fault lasted";
+    }
+    if (fault.boardFollows) {
+        const BoardModel during = shownBoard();
+        EXPECT_NE(during, before) << "the board stood still while the fault lasted";
+        EXPECT_EQ(during, boardAfterRefresh()) << "the board followed the game";
     }
 
     fault.clear(*this);

@@ -55,8 +55,3 @@ TEST(ReplyDiagnosis, TheOutcomeCarriesTheKindAndTheRootsNameAndProceedsOnlyWitho
         EXPECT_EQ(outcome.proceed, c.problem.kind == Kind::None);
     }
 }
-
-TEST(ReplyDiagnosis, AReplyThatCouldNotBeSavedSaysSo) {
-    EXPECT_EQ(whyReplyUnusable({ReplyProblem::Kind::NotSaved, {}}),
-              QStringLiteral("Mondrel.xml lässt sich nicht schreiben"));
-}

@@ -23,14 +23,14 @@ protected:
 TEST_F(SavedReply, IsTheUntrimmedReplyInUtf8WithoutAByteOrderMark) {
     const QString reply =
         QString::fromUtf8("\r\n<dsTV><PARTIALS><TEAMNM>Bären</TEAMNM></PARTIALS></dsTV>\r\n ");
-    EXPECT_TRUE(saveReply(reply, path));
+    EXPECT_EQ(saveReply(reply, path), FileWrite::Replaced);
     EXPECT_EQ(savedBytes(), QByteArray("\r\n<dsTV><PARTIALS><TEAMNM>B\xC3\xA4ren</TEAMNM>"
                                        "</PARTIALS></dsTV>\r\n "));
 }
 
 TEST_F(SavedReply, ReplacesThePreviousReplyAndLeavesNoTemporaryFileBehind) {
-    ASSERT_TRUE(saveReply(QStringLiteral("<dsTV>erste Antwort, etwas l\u00e4nger</dsTV>"), path));
-    ASSERT_TRUE(saveReply(QStringLiteral("<dsTV/>"), path));
+    saveReply(QStringLiteral("<dsTV>erste Antwort, etwas l\u00e4nger</dsTV>"), path);
+    saveReply(QStringLiteral("<dsTV/>"), path);
 
     EXPECT_EQ(savedBytes(), QByteArray("<dsTV/>"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
@@ -50,7 +50,7 @@ TEST_F(SavedReply, FailsWherePathCannotBeWritten) {
     };
     for (const QString& target : unwritable) {
         SCOPED_TRACE(target.toStdString());
-        EXPECT_FALSE(saveReply(QStringLiteral("<dsTV/>"), target));
+        EXPECT_THROW(saveReply(QStringLiteral("<dsTV/>"), target), FileWriteError);
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("kein-ordner")});

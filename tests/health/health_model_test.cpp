@@ -32,6 +32,8 @@ const BoardPortName com1{QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0")}
 const QString refused = QStringLiteral("Keine Verbindung zu 10.0.0.5:1234 (Connection refused)");
 const QString notXml = QStringLiteral("kein XML");
 const QString idleBoard = QStringLiteral("Noch nichts an die Anzeigetafel gesendet");
+const QString notWritten =
+    QStringLiteral("C:\\Spiel\\Mondrel.xml lässt sich nicht schreiben: Zugriff verweigert");
 
 HealthModel modelAfter(const std::vector<Timed>& events) {
     HealthModel model;
@@ -280,6 +282,43 @@ TEST(HealthModel, WorksOutLinkAndBoardFromEventSequences) {
          HealthColour::Red,
          QStringLiteral("Seit 4 s keine verwertbare Antwort (kein XML)"),
          QStringLiteral("COM1: Gerät fehlt seit 20:41:03")},
+        {"a copy of the reply that cannot be written makes a good link amber, since when named",
+         {{0, ConnectSucceeded{server}},
+          {1, ReplyCopyFailed{notWritten}},
+          {1, ReplyUsable{}},
+          {2, ReplyCopyFailed{notWritten}},
+          {2, ReplyUsable{}}},
+         3,
+         LinkHealth::Ok,
+         BoardHealth::Idle,
+         HealthColour::Amber,
+         QStringLiteral("Verbunden mit 10.0.0.5:1234 – letzte gültige Antwort vor 1 s\n"
+                        "Seit 20:41:01: ") +
+             notWritten,
+         idleBoard},
+        {"the copy written again is green again",
+         {{0, ConnectSucceeded{server}},
+          {1, ReplyCopyFailed{notWritten}},
+          {1, ReplyUsable{}},
+          {2, ReplyCopyFine{}},
+          {2, ReplyUsable{}}},
+         3,
+         LinkHealth::Ok,
+         BoardHealth::Idle,
+         HealthColour::Green,
+         QStringLiteral("Verbunden mit 10.0.0.5:1234 – letzte gültige Antwort vor 1 s"),
+         idleBoard},
+        {"a failing copy does not hide a link that is down",
+         {{0, ConnectSucceeded{server}},
+          {1, ReplyCopyFailed{notWritten}},
+          {2, ConnectFailed{server, refused}}},
+         3,
+         LinkHealth::Down,
+         BoardHealth::Idle,
+         HealthColour::Red,
+         QStringLiteral("Nicht verbunden seit 20:41:02 – ") + refused +
+             QStringLiteral("\nSeit 20:41:01: ") + notWritten,
+         idleBoard},
     };
     for (const HealthCase& c : cases) {
         SCOPED_TRACE(c.what);

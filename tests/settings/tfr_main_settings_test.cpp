@@ -18,6 +18,7 @@
 
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
+#include "support/held_file.h"
 #include "support/temp_ini.h"
 #include "ui/choice_box.h"
 #include "support/test_ports.h"
@@ -30,9 +31,14 @@ const QByteArray threePorts = "[ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/de
 /// The real main window on a settings file of the test's own, with its errors recorded.
 class MainWindowSettings : public ::testing::Test {
 protected:
-    std::unique_ptr<Tfr_main> openWindow(const QString& path) {
-        return std::make_unique<Tfr_main>(ConnectorEnvironment{
-            path, [this](const QString& message) { errors << message; }, {}, {}, testPortLister()});
+    std::unique_ptr<Tfr_main> openWindow(const QString& path, FileReplace replace = {}) {
+        return std::make_unique<Tfr_main>(
+            ConnectorEnvironment{path,
+                                 [this](const QString& message) { errors << message; },
+                                 {},
+                                 {},
+                                 testPortLister(),
+                                 std::move(replace)});
     }
     std::unique_ptr<Tfr_main> openWindow() { return openWindow(ini.path()); }
 
@@ -209,4 +215,44 @@ TEST_F(MainWindowSettings, ShowsTheErrorWithThePathAndStillClosesWhenTheFolderTa
     EXPECT_EQ(errors, QStringList{QStringLiteral("In %1 kann nicht geschrieben werden")
                                       .arg(QDir::toNativeSeparators(path))});
     EXPECT_EQ(ini.read(), "a regular file, not a folder\n");
+}
+
+// A reader (an editor, a backup program) holding the file so that it cannot be replaced: the
+// settings are written in place and the reader sees them.
+TEST_F(MainWindowSettings, AreWrittenAtCloseWhileAReaderHoldsTheFile) {
+    ini.write(threePorts + "[connections]\nhub=alt.example\n");
+    const auto window = openWindow(ini.path(), HeldFile::replace());
+    const HeldFile reader(ini.path());
+    ASSERT_TRUE(reader.isHeld());
+    window->Edit_Server->setText(QStringLiteral("neu.example"));
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(reader.read().contains("hub=neu.example\n")) << reader.read().toStdString();
+    EXPECT_EQ(stored().hub, QStringLiteral("neu.example"));
+}
+
+// While the session ends nobody reads a box, and it would hold the shutdown up: the failure
+// goes to the log. At an ordinary close the box shows it.
+TEST_F(MainWindowSettings, AFailedWriteAtTheSessionsEndGoesToTheLogInsteadOfABox) {
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "an ordinary close");
+        errors.clear();
+        // A folder in the file's place: not even root can write it.
+        const QString path = ini.folder() + QStringLiteral("/Lisquor.ini");
+        ASSERT_TRUE(QDir().mkpath(path));
+        const auto window = openWindow(path);
+        if (sessionEnds)
+            window->sessionEnding();
+        window->show();
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(errors.size(), sessionEnds ? 0 : 1);
+        QFile log(ini.folder() + QStringLiteral("/Mondrel.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(logged.count(QStringLiteral("Einstellungen nicht geschrieben")),
+                  sessionEnds ? 2 : 1);
+        EXPECT_EQ(logged.contains(QStringLiteral("Fehler beim Ende der Sitzung, ohne Meldung")),
+                  sessionEnds);
+    }
 }

@@ -341,6 +341,48 @@ TEST_F(WindowsProgram, WritesTheSameBytesToANetworkBoardListedAfterTheSystemsPor
         << onWindows.settingsAfter.toStdString();
 }
 
+// "XML speichern" while another program reads "Mondrel.xml" and holds it open, sharing
+// reading and writing but not its deletion: the system refuses to replace the file (wine as
+// Windows does); the file follows the game, written in place, and the board gets every line.
+TEST_F(WindowsProgram, KeepsMondrelXmlCurrentAndTheBoardGoingWhileAnotherProgramHoldsIt) {
+    const GameRun& onLinux = playOnLinux();
+    ASSERT_FALSE(HasFailure()) << "the Linux build's run, the reference";
+
+    ConnectorGame game;
+    const int com = mapComOne(game.board.devicePath());
+    ASSERT_GE(com, 0);
+    writeFile(game.settingsPath(), game.settings(com, {}).replace("xml=0", "xml=1"));
+    const QString xml = game.folder.filePath(QStringLiteral("Mondrel.xml"));
+    writeFile(xml, "<dsTV/>");
+    QProcess reader;
+    reader.setWorkingDirectory(game.folder.path());
+    reader.start(build.wineRun,
+                 {QDir(build.folder).filePath(QStringLiteral("tests/windows/held_reader.exe")),
+                  QStringLiteral("Mondrel.xml")});
+    ASSERT_TRUE(waitUntil(
+        [&reader] {
+            reader.waitForReadyRead(100);
+            return reader.canReadLine();
+        },
+        startMs))
+        << "the reader holds the file";
+    ASSERT_EQ(reader.readLine().trimmed(), "held");
+    QProcess connector;
+    prepare(connector, game.folder.path());
+    ASSERT_FALSE(HasFatalFailure());
+    const GameRun onWindows = game.play(connector, [this] { EXPECT_TRUE(taskkill()); });
+    reader.closeWriteChannel();
+    EXPECT_TRUE(reader.waitForFinished(startMs));
+    EXPECT_EQ(reader.exitCode(), 0) << "the reader held the file to the end";
+
+    EXPECT_EQ(readFile(xml), gameDocuments().last().toUtf8()) << "the game's last reply";
+    EXPECT_EQ(onWindows.board, onLinux.board) << "every line, as without a reader";
+    const QByteArray log = readFile(game.folder.filePath(QStringLiteral("Mondrel.log")));
+    EXPECT_TRUE(QString::fromUtf8(log).contains(QStringLiteral("an Ort und Stelle")))
+        << log.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(log).contains(QStringLiteral("nicht schreiben")));
+}
+
 // Logoff and shutdown reach the program as the end of the session (wineboot --end-session
 // sends it to every top-level window, as Windows does).
 TEST_F(WindowsProgram, SaysGoodbyeAndWritesItsSettingsWhenTheSessionEnds) {
