@@ -48,6 +48,17 @@ protected:
             0);
     }
 
+    /// Takes the ports away again, so that the other tests find wine's ports as they were.
+    void TearDown() override {
+        if (!portsMapped)
+            return;
+        for (const char* comPort : {"COM5", "COM6"})
+            wine({QStringLiteral("reg"), QStringLiteral("delete"),
+                  QStringLiteral("HKLM\\Software\\Wine\\Ports"), QStringLiteral("/v"),
+                  QString::fromLatin1(comPort), QStringLiteral("/f")});
+        waitForWineServer();
+    }
+
     void waitForWineServer() const {
         QProcess server;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -62,6 +73,7 @@ protected:
     QString wineprefix = qEnvironmentVariable("MONDREL_WINEPREFIX");
     QTemporaryDir links;
     TerminalService service{links.path()};
+    bool portsMapped = false;
 };
 
 const WindowsSuite suites[] = {
@@ -78,6 +90,7 @@ TEST_P(WindowsDeviceSuite, PassesUnderWineWithItsSerialBoardsOnPseudoTerminals) 
     const QString program = build.filePath(QString::fromUtf8(GetParam().program));
     if (!QFile::exists(wineRun) || !QFile::exists(program))
         GTEST_SKIP() << "no " << program.toStdString();
+    portsMapped = true;
     mapPort(QStringLiteral("COM5"));
     mapPort(QStringLiteral("COM6"));
     waitForWineServer();
