@@ -53,6 +53,8 @@ public:
                 }};
     }
     qint64 nowMs() const { return nowMs_; }
+    /// Time that passes between writes, as between two polls.
+    void advance(qint64 ms) { nowMs_ += ms; }
 
 private:
     qint64 nowMs_ = 0;
@@ -390,6 +392,33 @@ TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettings) {
     EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
 #endif
 }
+
+#ifdef Q_OS_WIN
+// Windows cannot ask a serial driver whether it has room without a write: a stall stands for
+// a give-up time after the last wait, so a board that stays stalled costs one give-up time a
+// poll, and a board that reads again takes the next line in full.
+TEST_F(ComPortOnPty, WaitsOnceAGiveUpTimeWhileTheBoardStaysStalled) {
+    ASSERT_TRUE(port.Connect());
+    board.terminal().stall();
+    const auto lineWaitMs = [this] {
+        const qint64 start = testClock.nowMs();
+        EXPECT_FALSE(port.SendString("line\r"));
+        return testClock.nowMs() - start;
+    };
+
+    EXPECT_EQ(lineWaitMs(), DevicePort::sendGiveUpMs);
+    EXPECT_EQ(lineWaitMs(), 0);
+    testClock.advance(DevicePort::sendGiveUpMs - 1);
+    EXPECT_EQ(lineWaitMs(), 0) << "still within the stall";
+    testClock.advance(1);
+    EXPECT_EQ(lineWaitMs(), DevicePort::sendGiveUpMs) << "the next poll's first line";
+    EXPECT_TRUE(port.Connected());
+
+    board.readUntilQuiet(200, 10000); // the board reads again
+    EXPECT_TRUE(port.SendString("again\r"));
+    EXPECT_EQ(board.readUntilQuiet(200, 10000), QByteArray("again\r"));
+}
+#endif
 
 TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
 #ifdef Q_OS_WIN
