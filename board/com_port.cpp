@@ -92,21 +92,18 @@ bool ComPort::hungUp() const {
     return deviceGone_; // Windows reports a vanished device through the port's errors
 }
 
-// Through Qt's queue: a line that gives up is dropped from it together with the driver's.
+// Written straight to the port's handle, beside Qt's own queue, as on Linux. Windows cannot
+// ask every serial driver whether it has room without handing it a write, so a stall stands
+// for a give-up time after the last wait: a board that stays stalled costs one give-up time a
+// poll, and one that reads again takes the first line of the next poll.
 SendOutcome ComPort::writeLine(const QByteArray& bytes, bool stalled) {
-    Q_UNUSED(stalled); // a line that gave up left nothing queued behind it
-    port_.clearError();
-    port_.write(bytes);
-    while (port_.bytesToWrite() > 0) {
-        if (port_.waitForBytesWritten(sendGiveUpMs))
-            continue; // progress restarts the give-up time
-        const qsizetype written = bytes.size() - port_.bytesToWrite();
-        if (port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
-            return {SendResult::DeviceGone, written};
-        port_.clear(QSerialPort::Output);
-        return {SendResult::GaveUp, written};
-    }
-    return {SendResult::Done, bytes.size()};
+    const bool tryAtOnce = stalled && giveUpClock().nowMs() - lastWaitedGiveUpMs_ < sendGiveUpMs;
+    const SendOutcome outcome =
+        writeWithGiveUp(bytes, tryAtOnce, sendGiveUpMs,
+                        overlapped_.taker(port_.handle(), giveUpClock()), giveUpClock());
+    if (outcome.result == SendResult::GaveUp && (!tryAtOnce || outcome.written > 0))
+        lastWaitedGiveUpMs_ = giveUpClock().nowMs();
+    return outcome;
 }
 
 #else
@@ -121,8 +118,9 @@ bool ComPort::hungUp() const {
 // Written straight to the descriptor: Qt's own write buffer could drop the unwritten rest
 // of a line only together with the driver's queue, which holds earlier lines.
 SendOutcome ComPort::writeLine(const QByteArray& bytes, bool stalled) {
-    return writeWithGiveUp(static_cast<int>(port_.handle()), bytes, stalled, sendGiveUpMs, ::write,
-                           giveUpClock());
+    return writeWithGiveUp(
+        bytes, stalled, sendGiveUpMs,
+        descriptorTaker(static_cast<int>(port_.handle()), ::write, giveUpClock()), giveUpClock());
 }
 
 #endif

@@ -29,6 +29,10 @@ private:
     void reportOpenFailure();
 
     QSerialPort port_;
+#ifdef Q_OS_WIN
+    OverlappedTaker overlapped_;
+    qint64 lastWaitedGiveUpMs_ = 0; // when a line last gave up after waiting
+#endif
     bool deviceGone_ = false; // reported gone by Qt; closed once its report has returned
     PortOpenFailure lastOpenFailure_;
 };

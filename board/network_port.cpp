@@ -8,7 +8,9 @@
 #include "link/bounded_connect.h"
 #include "link/host_lookup.h"
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <poll.h>
 #include <sys/socket.h>
 #endif
@@ -98,25 +100,20 @@ void NetworkPort::closeDevice() {
 
 #ifdef Q_OS_WIN
 
+// Asked directly, so that a close, a reset or a dead connection is noticed at the next poll
+// whether or not the event loop has run since.
 bool NetworkPort::hungUp() const {
-    // Windows reports a closed or broken connection through the socket's state.
-    return socket_->state() != QAbstractSocket::ConnectedState;
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return true;
+    WSAPOLLFD connection{static_cast<SOCKET>(socket_->socketDescriptor()), POLLRDNORM, 0};
+    return WSAPoll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-// Through the socket's queue: a line is taken whole, and what a stalled board left queued
-// makes the next line give up at once.
+// Written straight to the connection, beside the socket's own queue, as on Linux: a line that
+// gives up loses its unwritten rest instead of reaching the board late.
 SendOutcome NetworkPort::writeLine(const QByteArray& bytes, bool stalled) {
-    if (stalled && socket_->bytesToWrite() > 0)
-        return {SendResult::GaveUp, 0};
-    socket_->write(bytes);
-    while (socket_->bytesToWrite() > 0) {
-        if (socket_->waitForBytesWritten(sendGiveUpMs))
-            continue; // progress restarts the give-up time
-        if (socket_->state() != QAbstractSocket::ConnectedState)
-            return {SendResult::DeviceGone, bytes.size()};
-        return {SendResult::GaveUp, bytes.size()};
-    }
-    return {SendResult::Done, bytes.size()};
+    return writeWithGiveUp(bytes, stalled, sendGiveUpMs,
+                           socketTaker(socket_->socketDescriptor(), giveUpClock()), giveUpClock());
 }
 
 #else
@@ -143,8 +140,10 @@ ssize_t sendWithoutSignal(int descriptor, const void* bytes, size_t count) {
 // Written straight to the connection, as on the serial port: a line that gives up loses its
 // unwritten rest instead of reaching the board late, ahead of the lines after it.
 SendOutcome NetworkPort::writeLine(const QByteArray& bytes, bool stalled) {
-    return writeWithGiveUp(static_cast<int>(socket_->socketDescriptor()), bytes, stalled,
-                           sendGiveUpMs, sendWithoutSignal, giveUpClock());
+    return writeWithGiveUp(bytes, stalled, sendGiveUpMs,
+                           descriptorTaker(static_cast<int>(socket_->socketDescriptor()),
+                                           sendWithoutSignal, giveUpClock()),
+                           giveUpClock());
 }
 
 #endif

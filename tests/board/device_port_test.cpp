@@ -11,9 +11,9 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
-#include <poll.h>
-#include <sys/socket.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include "board/com_port.h"
 #include "board/network_port.h"
@@ -21,12 +21,17 @@
 #include "support/event_waits.h"
 #include "support/qt_printing.h"
 #include "tools/boardview/board_listener.h"
+#ifdef Q_OS_WIN
+#include "support/remote_terminal.h"
+#else
 #include "tools/boardview/board_pseudo_terminal.h"
+#endif
 
 // Both kinds of the board's port, each against a board of its own kind: the serial port on a
 // pseudo-terminal, the network port against a device server on loopback (the virtual board's
 // listener, read by the test when it chooses). The same bytes, the same ways of failing and
-// coming back, told to the watcher in the same events.
+// coming back, told to the watcher in the same events. On Windows, under wine, the serial
+// board is a pseudo-terminal of the Linux side behind COM5 or COM6 (tests/windows).
 
 namespace {
 
@@ -40,19 +45,66 @@ class WaitedOutClock {
 public:
     GiveUpClock clock() {
         return {[this] { return nowMs_; },
-                [this](int descriptor, int ms) -> short {
-                    pollfd room{descriptor, POLLOUT, 0};
-                    if (::poll(&room, 1, ms) > 0)
-                        return room.revents;
+                [this](const std::function<bool(int)>& waitFor, int ms) {
+                    if (waitFor(ms))
+                        return true;
                     nowMs_ += ms;
-                    return 0;
+                    return false;
                 }};
     }
     qint64 nowMs() const { return nowMs_; }
+    /// Time that passes between writes, as between two polls.
+    void advance(qint64 ms) { nowMs_ += ms; }
 
 private:
     qint64 nowMs_ = 0;
 };
+
+#ifdef Q_OS_WIN
+
+/// A serial board: a pseudo-terminal of the Linux side behind COM5, or COM6 for a second
+/// board at the same time.
+class SerialBoard {
+public:
+    using Port = ComPort;
+
+    /// More than the device and its buffers take.
+    static constexpr qsizetype overlongLine = 256 * 1024;
+    /// What the board sends in one go: no more than the terminal takes without reading.
+    static constexpr qsizetype chatterBytes = 4 * 1024;
+    static constexpr int goneNoticedWithinMs = 0;
+    /// Wine keeps the port's unplugged terminal open and reports nothing; Windows reports a
+    /// vanished USB adapter through the port's errors.
+    static constexpr const char* noLossBecause =
+        "wine cannot show a USB adapter unplugged (the port stays mapped to a terminal)";
+
+    struct Loss {
+        const char* name;
+        void (*strike)(SerialBoard&);
+        void (*clear)(SerialBoard&);
+        std::optional<Kind> openingWhileGone;
+    };
+    static std::vector<Loss> losses() { return {}; }
+
+    SerialBoard() { ++boardsLive_; }
+    ~SerialBoard() { --boardsLive_; }
+
+    QString device() const { return terminal_.devicePath(); }
+    RemoteTerminal& terminal() { return terminal_; }
+    QByteArray readAvailable() { return terminal_.readAvailable(); }
+    QByteArray readBytes(qsizetype count) { return terminal_.readBytes(count, 5000); }
+    QByteArray readUntilQuiet(int quietMs, int limitMs) {
+        return terminal_.readUntilQuiet(quietMs, limitMs);
+    }
+    qsizetype sendToPort(const QByteArray& bytes) { return terminal_.sendToPort(bytes); }
+    std::optional<int> openingsSeen() const { return std::nullopt; }
+
+private:
+    static inline int boardsLive_ = 0;
+    RemoteTerminal terminal_{QStringLiteral("COM%1").arg(5 + boardsLive_)};
+};
+
+#else
 
 /// A serial board: a pseudo-terminal behind a link that a test can re-point to a new one, as
 /// a re-plugged adapter reappears under its stable path.
@@ -66,6 +118,7 @@ public:
     static constexpr qsizetype chatterBytes = 4 * 1024;
     /// Asked directly: the port's next use finds the device gone at once.
     static constexpr int goneNoticedWithinMs = 0;
+    static constexpr const char* noLossBecause = "";
 
     struct Loss {
         const char* name;
@@ -111,17 +164,25 @@ private:
     std::unique_ptr<BoardPseudoTerminal> terminal_;
 };
 
+#endif
+
 /// A board behind a device server on loopback.
 class NetworkBoard {
 public:
     using Port = NetworkPort;
 
-    /// More than the connection's buffers take.
+    /// More than the connection's buffers take. Wine leaves them at the system's own size,
+    /// megabytes on loopback.
+#ifdef Q_OS_WIN
+    static constexpr qsizetype overlongLine = 32 * 1024 * 1024;
+#else
     static constexpr qsizetype overlongLine = 1024 * 1024;
+#endif
     /// A device server may echo or report: more than the port holds unread.
     static constexpr qsizetype chatterBytes = 64 * 1024;
     /// A close or a reset travels through the loopback device first.
     static constexpr int goneNoticedWithinMs = 5000;
+    static constexpr const char* noLossBecause = "";
 
     struct Loss {
         const char* name;
@@ -137,15 +198,25 @@ public:
                  std::nullopt}};
     }
 
-    QString device() const { return listener.url(); }
+    QString device() const {
+        return listener.url();
+    }
     /// Also takes a connection that waits, as the device server does.
-    QByteArray readAvailable() { return listener.readAvailable(); }
-    QByteArray readBytes(qsizetype count) { return listener.readBytes(count, 5000); }
+    QByteArray readAvailable() {
+        return listener.readAvailable();
+    }
+    QByteArray readBytes(qsizetype count) {
+        return listener.readBytes(count, 5000);
+    }
     QByteArray readUntilQuiet(int quietMs, int limitMs) {
         return listener.readUntilQuiet(quietMs, limitMs);
     }
-    qsizetype sendToPort(const QByteArray& bytes) { return listener.sendToWriter(bytes, 5000); }
-    std::optional<int> openingsSeen() const { return listener.connectionsTaken(); }
+    qsizetype sendToPort(const QByteArray& bytes) {
+        return listener.sendToWriter(bytes, 5000);
+    }
+    std::optional<int> openingsSeen() const {
+        return listener.connectionsTaken();
+    }
 
     BoardListener listener{QStringLiteral("127.0.0.1"), 0};
 };
@@ -155,7 +226,9 @@ protected:
     PortOnBoard() {
         port.choose({QStringLiteral("COM4"), board.device()});
         port.setWatcher([this](const PortEvent& event) {
-            if (event.kind != Kind::Written)
+            if (event.kind == Kind::Written)
+                written += event.bytes;
+            else
                 events.push_back(event);
         });
     }
@@ -171,6 +244,7 @@ protected:
     WaitedOutClock testClock;
     typename Board::Port port{testClock.clock()};
     std::vector<PortEvent> events;
+    QByteArray written; ///< what the port reported written, in order
 };
 
 using ComPortOnPty = PortOnBoard<SerialBoard>;
@@ -227,6 +301,8 @@ TYPED_TEST_P(PortOnBoard, KeepsTheFirstDeviceWhenAnotherEntryIsChosenWhileOpen) 
 TYPED_TEST_P(PortOnBoard, FindsAGoneDeviceAtItsNextUseAndOpensItAgainOnDemand) {
     auto& port = this->port;
     auto& board = this->board;
+    if (TypeParam::losses().empty())
+        GTEST_SKIP() << TypeParam::noLossBecause;
     for (const auto& loss : TypeParam::losses()) {
         SCOPED_TRACE(loss.name);
         this->events.clear();
@@ -266,7 +342,8 @@ TYPED_TEST_P(PortOnBoard, FindsAGoneDeviceAtItsNextUseAndOpensItAgainOnDemand) {
 
 // A board that stopped reading holds the device's buffers full: one line gives up after half
 // a second without progress; the lines after it, while the device still has no room, give up
-// at once instead of half a second each; the port stays open.
+// at once instead of half a second each; the port stays open. What the port reports written
+// is what reaches the board, and the rest of the line that gave up never does.
 TYPED_TEST_P(PortOnBoard, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextAtOnceWhileStalled) {
     auto& port = this->port;
     const WaitedOutClock& clock = this->testClock;
@@ -287,8 +364,10 @@ TYPED_TEST_P(PortOnBoard, GivesUpALineAfterHalfASecondWithoutProgressAndTheNextA
     EXPECT_GT(waited.size(), 0);
     EXPECT_LT(waited.size(), TypeParam::overlongLine)
         << "the unwritten rest of the line is dropped";
+    EXPECT_EQ(waited.size(), this->written.size()) << "reported written, and nothing more";
     EXPECT_TRUE(port.SendString("again\r"));
-    EXPECT_EQ(this->board.readBytes(6), QByteArray("again\r"));
+    EXPECT_EQ(this->board.readUntilQuiet(200, 10000), QByteArray("again\r"))
+        << "nothing of the line that gave up comes late";
 }
 
 REGISTER_TYPED_TEST_SUITE_P(
@@ -302,15 +381,49 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Network, PortOnBoard, NetworkBoard);
 // Only a serial port has line settings; a device server keeps its own.
 TEST_F(ComPortOnPty, OpensWithTheBoardsLineSettings) {
     ASSERT_TRUE(port.Connect());
+#ifdef Q_OS_WIN
+    EXPECT_EQ(board.terminal().lineSettings(), QStringLiteral("9600 8N1, no flow control"));
+#else
 
     const termios settings = board.terminal().lineSettings();
     EXPECT_EQ(cfgetospeed(&settings), speed_t(B9600));
     EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
     EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
+#endif
 }
 
+#ifdef Q_OS_WIN
+// Windows cannot ask a serial driver whether it has room without a write: a stall stands for
+// a give-up time after the last wait, so a board that stays stalled costs one give-up time a
+// poll, and a board that reads again takes the next line in full.
+TEST_F(ComPortOnPty, WaitsOnceAGiveUpTimeWhileTheBoardStaysStalled) {
+    ASSERT_TRUE(port.Connect());
+    board.terminal().stall();
+    const auto lineWaitMs = [this] {
+        const qint64 start = testClock.nowMs();
+        EXPECT_FALSE(port.SendString("line\r"));
+        return testClock.nowMs() - start;
+    };
+
+    EXPECT_EQ(lineWaitMs(), DevicePort::sendGiveUpMs);
+    EXPECT_EQ(lineWaitMs(), 0);
+    testClock.advance(DevicePort::sendGiveUpMs - 1);
+    EXPECT_EQ(lineWaitMs(), 0) << "still within the stall";
+    testClock.advance(1);
+    EXPECT_EQ(lineWaitMs(), DevicePort::sendGiveUpMs) << "the next poll's first line";
+    EXPECT_TRUE(port.Connected());
+
+    board.readUntilQuiet(200, 10000); // the board reads again
+    EXPECT_TRUE(port.SendString("again\r"));
+    EXPECT_EQ(board.readUntilQuiet(200, 10000), QByteArray("again\r"));
+}
+#endif
+
 TEST_F(ComPortOnPty, FailsEveryOpeningWhileAnotherProgramHoldsThePort) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "wine opens a COM port a second time, which Windows refuses while it is open";
+#endif
     QSerialPort holder;
     holder.setPortName(board.device());
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite));

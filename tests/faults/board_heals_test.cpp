@@ -45,7 +45,21 @@ struct BoardLoss {
     qint64 pollBoundMs = 0;
     /// A network board comes back on a new connection.
     bool reconnects = true;
+    /// Why wine cannot show it, where it cannot.
+    const char* notUnderWine = nullptr;
 };
+
+/// More than a network board's connection buffers take. Wine leaves them at the system's own
+/// size, megabytes on loopback.
+#ifdef Q_OS_WIN
+constexpr qsizetype connectionFillerBytes = 32 * 1024 * 1024;
+#else
+constexpr qsizetype connectionFillerBytes = 1024 * 1024;
+#endif
+
+/// Why the cases that unplug the board skip under wine.
+constexpr const char* noUnplugUnderWine =
+    "wine cannot show a USB adapter unplugged (the port stays mapped to a terminal)";
 
 void PrintTo(const BoardLoss& loss, std::ostream* os) {
     *os << loss.name;
@@ -68,13 +82,15 @@ public:
 const BoardLoss losses[] = {
     {.name = "UnpluggedForASecond",
      .strike = [](BoardHeals& run) { run.unplugBoard(); },
-     .clear = [](BoardHeals& run) { run.plugInNewBoard(); }},
+     .clear = [](BoardHeals& run) { run.plugInNewBoard(); },
+     .notUnderWine = noUnplugUnderWine},
     {.name = "UnpluggedForAMinute",
      .strike = [](BoardHeals& run) { run.unplugBoard(); },
      .clear = [](BoardHeals& run) { run.plugInNewBoard(); },
      .pollsDuring = 60,
      .healthDuring = QStringLiteral("fehlt seit"),
-     .pollBoundMs = TcpClient::defaultReadTimeoutMs},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs,
+     .notUnderWine = noUnplugUnderWine},
     {.name = "HeldByAnotherProgramThenReleased",
      .strike =
          [](BoardHeals& run) {
@@ -85,7 +101,9 @@ const BoardLoss losses[] = {
      .pollsDuring = 3,
      .strikesBeforeTheFirstPoll = true,
      .healthDuring = QStringLiteral("belegt seit"),
-     .pollBoundMs = TcpClient::defaultReadTimeoutMs},
+     .pollBoundMs = TcpClient::defaultReadTimeoutMs,
+     .notUnderWine = "wine opens a COM port a second time, which Windows refuses while it is "
+                     "open"},
     {.name = "StopsReadingThenReadsAgain",
      .strike = [](BoardHeals& run) { run.stallBoard(); },
      .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
@@ -124,7 +142,8 @@ const BoardLoss losses[] = {
      .strike =
          [](BoardHeals& run) {
              // Fills the connection's buffers, as a board that stopped reading leaves them.
-             EXPECT_FALSE(run.window->networkPort.SendString(QByteArray(1024 * 1024, 'x')));
+             EXPECT_FALSE(
+                 run.window->networkPort.SendString(QByteArray(connectionFillerBytes, 'x')));
          },
      .clear = [](BoardHeals& run) { run.takeBoardBytes(); }, // the filler, read off
      .pollsDuring = 5,
@@ -138,6 +157,10 @@ const BoardLoss losses[] = {
 
 TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinItsBound) {
     const BoardLoss& loss = GetParam();
+#ifdef Q_OS_WIN
+    if (loss.notUnderWine)
+        GTEST_SKIP() << loss.notUnderWine;
+#endif
     playersPerTeam = 14;
     serveMoment(1);
     startConnected();
@@ -150,10 +173,13 @@ TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinItsBound) 
         EXPECT_TRUE(takeBoardBytes().isEmpty()) << "a poll with nothing changed wrote";
         loss.strike(*this);
     }
+    std::string pollTimes;
     for (int poll = 0; poll < loss.pollsDuring; ++poll) {
         if (loss.gameMoves)
             serveMoment(2 + poll); // lines are due and lost
-        EXPECT_LE(tickTimers(), loss.pollBoundMs + timeOutMarginMs) << "poll " << poll;
+        const qint64 pollMs = tickTimers();
+        EXPECT_LE(pollMs, loss.pollBoundMs + timeOutMarginMs) << "poll " << poll;
+        pollTimes += ' ' + std::to_string(pollMs);
     }
     if (!loss.healthDuring.isEmpty()) {
         EXPECT_TRUE(boardHealthText().contains(loss.healthDuring))
@@ -161,6 +187,10 @@ TEST_P(BoardHeals, TheBoardIsWholeAgainByItselfAndEveryPollStaysWithinItsBound) 
         EXPECT_TRUE(window->Timer_Data.enabled()) << "the polls go on";
     }
     loss.clear(*this);
+    if (loss.healthDuring == QStringLiteral("nimmt seit")) // a stalled board, read off now
+        std::cout << "measured: " << (loss.board == BoardKind::Serial ? "serial" : "network")
+                  << " board stalled: polls took" << pollTimes << " ms; " << lastBytes.count('\r')
+                  << " lines reached it meanwhile\n";
     tickTimers(); // the first poll that reaches the board again
 
     const BoardModel healed = shownBoard();
@@ -191,6 +221,9 @@ class BoardReplug : public ConnectorRun, public ::testing::WithParamInterface<bo
 // With the real timers, as the program runs: how long from plugging the board back in until
 // it is whole again, during a stoppage and while the game goes on.
 TEST_P(BoardReplug, TheWholeBoardIsWrittenWithinAPollOfPluggingItBackIn) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << noUnplugUnderWine;
+#endif
     bool playing = GetParam();
     playersPerTeam = 14;
     int moment = 1;

@@ -8,14 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include "support/game_moments.h"
 #include "link/server_link.h"
 #include "link/tcp_client.h"
 #include "support/event_waits.h"
+#include "support/test_ports.h"
+#ifndef Q_OS_WIN
+#include "support/terminal_stall.h"
+#endif
 
 int dataRequests(const FakeStatsServer& server) {
     return static_cast<int>(server.messages().count(ServerMessages::data));
@@ -49,6 +49,7 @@ void ConnectorRun::openWindow(const QString& settingsPath) {
     environment.settingsPath = settingsPath;
     environment.showError = [this](const QString& message) { errors << message; };
     environment.clock = clock;
+    environment.listPorts = testPortLister();
     auto tcpLink = std::make_unique<TcpStatsLink>();
     link = tcpLink.get();
     environment.statsLink = std::move(tcpLink);
@@ -127,6 +128,27 @@ void ConnectorRun::unplugBoard() {
     board.reset();
 }
 
+#ifdef Q_OS_WIN
+
+QString ConnectorRun::serialBoardPath() const {
+    return QStringLiteral("COM5");
+}
+
+void ConnectorRun::plugInNewBoard() {
+    shown_ = BoardModel();
+    board = std::make_unique<RemoteTerminal>(serialBoardPath());
+}
+
+void ConnectorRun::stallBoard() {
+    board->stall();
+}
+
+#else
+
+QString ConnectorRun::serialBoardPath() const {
+    return folder.filePath(QStringLiteral("scoreboard"));
+}
+
 void ConnectorRun::plugInNewBoard() {
     shown_ = BoardModel();
     board = std::make_unique<BoardPseudoTerminal>();
@@ -135,19 +157,7 @@ void ConnectorRun::plugInNewBoard() {
 }
 
 void ConnectorRun::stallBoard() {
-    const int device = ::open(QFile::encodeName(board->devicePath()).constData(),
-                              O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    ASSERT_GE(device, 0);
-    // Big pieces first, then single bytes: the device refuses a piece it has no room for
-    // while it still has room for a few bytes. The kernel moves bytes on to the reading side
-    // a moment later, making room again: fill until no room comes within a short wait.
-    pollfd room{device, POLLOUT, 0};
-    while (::poll(&room, 1, 50) > 0 && (room.revents & POLLOUT)) {
-        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
-            const QByteArray filler(static_cast<qsizetype>(piece), 'x');
-            while (::write(device, filler.constData(), piece) > 0) {
-            }
-        }
-    }
-    ::close(device);
+    stallTerminal(board->devicePath());
 }
+
+#endif

@@ -16,7 +16,11 @@
 #include "link/tcp_stats_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
+#ifdef Q_OS_WIN
+#include "support/remote_terminal.h"
+#else
 #include "tools/boardview/board_pseudo_terminal.h"
+#endif
 
 /// The connect button's text while the link is up.
 inline const QString trennen = QStringLiteral("Trennen");
@@ -25,10 +29,17 @@ inline const QString trennen = QStringLiteral("Trennen");
 int dataRequests(const FakeStatsServer& server);
 
 /// The connector as it runs in a live game: the real main window, the simulator's server on
-/// loopback and a pseudo-terminal as the scoreboard behind COM1. Tests run the window's
-/// timer handlers themselves (Tick), so nothing waits for a real interval.
+/// loopback and a pseudo-terminal as the scoreboard behind COM1 (on Windows one of the Linux
+/// side behind COM5, tests/windows). Tests run the window's timer handlers themselves (Tick),
+/// so nothing waits for a real interval.
 class ConnectorRun : public ::testing::Test {
 public:
+#ifdef Q_OS_WIN
+    using BoardTerminal = RemoteTerminal;
+#else
+    using BoardTerminal = BoardPseudoTerminal;
+#endif
+
     ConnectorRun();
     ~ConnectorRun() override;
 
@@ -69,8 +80,9 @@ public:
 
     QString startDirectory = QDir::currentPath();
     QTemporaryDir folder;
-    QString boardPath = folder.filePath(QStringLiteral("scoreboard"));
-    std::unique_ptr<BoardPseudoTerminal> board;
+    /// What "[ports]" names for COM1: the board's device.
+    QString boardPath = serialBoardPath();
+    std::unique_ptr<BoardTerminal> board;
     std::unique_ptr<FakeStatsServer> server = std::make_unique<FakeStatsServer>();
     int playersPerTeam = 12;
     QStringList errors;
@@ -79,6 +91,9 @@ public:
     std::unique_ptr<Tfr_main> window;
     /// The window's link to the server, the program's own over TCP.
     TcpStatsLink* link = nullptr;
+
+    /// The serial board's device: a link in the folder, or the COM port on Windows.
+    QString serialBoardPath() const;
 
 private:
     BoardModel shown_;

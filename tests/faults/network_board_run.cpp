@@ -8,7 +8,7 @@ NetworkBoardRun::NetworkBoardRun() {
 
 void NetworkBoardRun::useSerialBoard() {
     serialBoard_ = true;
-    boardPath = folder.filePath(QStringLiteral("scoreboard"));
+    boardPath = serialBoardPath();
 }
 
 QByteArray NetworkBoardRun::takeBoardBytes() {
