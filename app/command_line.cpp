@@ -3,14 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/version.h"
 #include "common/program_options.h"
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
 
 namespace {
 
@@ -19,23 +12,6 @@ const QString versionOption = QStringLiteral("version");
 const QString settingsOption = QStringLiteral("settings");
 
 } // namespace
-
-QStringList programArguments(int argc, char* argv[]) {
-    QStringList arguments;
-#ifdef Q_OS_WIN
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int at = 1; words && at < count; ++at)
-        arguments << QString::fromWCharArray(words[at]);
-    LocalFree(words);
-#else
-    for (int at = 1; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
-#endif
-    return arguments;
-}
 
 ConnectorCommandLine readCommandLine(const QStringList& arguments) {
     const GivenOptions given =
@@ -63,11 +39,6 @@ QString checkedSettingsPath(const QString& path) {
                            "etwa %2")
                 .arg(path, QDir(file.absoluteFilePath()).filePath(QStringLiteral("Lisquor.ini"))));
     return file.absoluteFilePath();
-}
-
-QString versionLine() {
-    return QStringLiteral("Mondrel Connector " MONDREL_VERSION_TEXT
-                          ".0." MONDREL_BUILD_NUMBER_TEXT);
 }
 
 namespace {
@@ -124,7 +95,7 @@ StartRequest answerCommandLine(const QStringList& arguments) {
             request.exitCode = 0;
             break;
         case ConnectorCommandLine::Action::Version:
-            request.output = versionLine() + u'\n';
+            request.output = versionLine(QStringLiteral("Mondrel Connector")) + u'\n';
             request.exitCode = 0;
             break;
         case ConnectorCommandLine::Action::Run:

@@ -14,10 +14,6 @@ struct ConnectorCommandLine {
     QString settingsPath;
 };
 
-/// The words after the program name. On Windows from the system's own (UTF-16) command line,
-/// so that a path with characters outside the ANSI code page survives.
-QStringList programArguments(int argc, char* argv[]);
-
 /// Reads the words after the program name: "--help", "--version", "--settings PATH" (or
 /// "--settings=PATH"), strictly. Throws UsageError for anything else, a missing or empty
 /// value, or an option given twice.
@@ -26,9 +22,6 @@ ConnectorCommandLine readCommandLine(const QStringList& arguments);
 /// The settings path as the program uses it: absolute. Throws UsageError when it names a
 /// folder.
 QString checkedSettingsPath(const QString& path);
-
-/// "Mondrel Connector 1.1.0.34".
-QString versionLine();
 
 /// The text of "--help".
 QString helpText();

@@ -7,6 +7,7 @@
 #include "app/tfr_main.h"
 #include "app/version.h"
 #include "common/end_on_signal.h"
+#include "common/program_options.h"
 #include "settings/settings_location.h"
 #include "ui/tfr_names.h"
 

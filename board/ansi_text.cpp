@@ -17,10 +17,26 @@
 
 #ifdef Q_OS_WIN
 
-struct AnsiText::Converter {};
+unsigned boardCodePage(unsigned ansiCodePage) {
+    constexpr unsigned windows1252 = 1252;
+    CPINFO info{};
+    if (!GetCPInfo(ansiCodePage, &info) || info.MaxCharSize != 1)
+        return windows1252;
+    return ansiCodePage;
+}
 
-AnsiText::AnsiText() = default;
+struct AnsiText::Converter {
+    unsigned codePage;
+};
+
+AnsiText::AnsiText() : AnsiText(GetACP()) {}
+AnsiText::AnsiText(unsigned ansiCodePage)
+    : converter_(std::make_unique<Converter>(Converter{boardCodePage(ansiCodePage)})) {}
 AnsiText::~AnsiText() = default;
+
+unsigned AnsiText::codePage() const {
+    return converter_->codePage;
+}
 
 namespace {
 
@@ -29,29 +45,28 @@ const wchar_t* wide(const QString& text) {
 }
 
 // The code page's own bytes for the text; nothing when it lacks a character of it.
-std::optional<QByteArray> exactly(const QString& text) {
+std::optional<QByteArray> exactly(const QString& text, unsigned codePage) {
     if (text.isEmpty())
         return QByteArray();
-    // A system whose ANSI code page is UTF-8 has every character, and refuses the question.
-    const bool utf8 = GetACP() == CP_UTF8;
     BOOL usedDefault = FALSE;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL* asked = utf8 ? nullptr : &usedDefault;
-    const int size =
-        WideCharToMultiByte(CP_ACP, flags, wide(text), text.size(), nullptr, 0, nullptr, asked);
-    QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, flags, wide(text), text.size(), bytes.data(), size, nullptr, asked);
+    const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide(text), text.size(),
+                                         nullptr, 0, nullptr, &usedDefault);
     if (size <= 0 || usedDefault)
         return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide(text), text.size(), bytes.data(), size,
+                        nullptr, nullptr);
     return bytes;
 }
 
 // The system's own best fit: its nearest character, else the code page's default character.
-QByteArray bestFit(const QString& character) {
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide(character), character.size(), nullptr, 0,
+QByteArray bestFit(const QString& character, unsigned codePage) {
+    const int size = WideCharToMultiByte(codePage, 0, wide(character), character.size(), nullptr, 0,
                                          nullptr, nullptr);
+    if (size <= 0)
+        return QByteArrayLiteral("?");
     QByteArray bytes(size, Qt::Uninitialized);
-    WideCharToMultiByte(CP_ACP, 0, wide(character), character.size(), bytes.data(), size, nullptr,
+    WideCharToMultiByte(codePage, 0, wide(character), character.size(), bytes.data(), size, nullptr,
                         nullptr);
     return bytes;
 }
@@ -72,13 +87,13 @@ QString withoutMarks(const QString& text) {
     return kept;
 }
 
-QByteArray encodeEach(const QString& text);
+QByteArray encodeEach(const QString& text, unsigned codePage);
 
 // One character the code page lacks, spelled as the Linux build's transliteration spells it
 // wherever Unicode says how: a stray combining mark gives nothing, a compatibility character
 // (a ligature, a Roman numeral) its letters, a letter with marks its base letter. Only what
 // Unicode leaves open goes to the system's best fit ("Ł" to "L", else "?").
-QByteArray nearest(const QString& character) {
+QByteArray nearest(const QString& character, unsigned codePage) {
     const QList<uint> codes = character.toUcs4();
     if (!codes.isEmpty() && std::all_of(codes.cbegin(), codes.cend(), [](uint code) {
             return isMark(static_cast<char32_t>(code));
@@ -86,23 +101,23 @@ QByteArray nearest(const QString& character) {
         return {};
     const QString compatible = character.normalized(QString::NormalizationForm_KC);
     if (compatible != character)
-        return encodeEach(compatible);
+        return encodeEach(compatible, codePage);
     const QString base = withoutMarks(character.normalized(QString::NormalizationForm_KD));
     if (!base.isEmpty() && base != character)
-        return encodeEach(base);
-    return bestFit(character);
+        return encodeEach(base, codePage);
+    return bestFit(character, codePage);
 }
 
 // Character by character (a surrogate pair is one), so that each gets its own nearest.
-QByteArray encodeEach(const QString& text) {
+QByteArray encodeEach(const QString& text, unsigned codePage) {
     QByteArray bytes;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype length =
             text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2
                                                                                                 : 1;
         const QString character = text.mid(at, length);
-        const std::optional<QByteArray> own = exactly(character);
-        bytes += own ? *own : nearest(character);
+        const std::optional<QByteArray> own = exactly(character, codePage);
+        bytes += own ? *own : nearest(character, codePage);
         at += length;
     }
     return bytes;
@@ -112,9 +127,9 @@ QByteArray encodeEach(const QString& text) {
 
 QByteArray AnsiText::encode(const QString& text) {
     // Most lines are all in the code page: one call.
-    if (const std::optional<QByteArray> bytes = exactly(text))
+    if (const std::optional<QByteArray> bytes = exactly(text, converter_->codePage))
         return *bytes;
-    return encodeEach(text);
+    return encodeEach(text, converter_->codePage);
 }
 
 #else
@@ -160,6 +175,10 @@ struct AnsiText::Converter {
 
 AnsiText::AnsiText() = default;
 AnsiText::~AnsiText() = default;
+
+unsigned AnsiText::codePage() const {
+    return 1252;
+}
 
 namespace {
 

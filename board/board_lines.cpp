@@ -32,7 +32,8 @@ QString jerseyField(const QString& nr) {
 
 // The name is cut to the field in characters first; a character that converts to several
 // bytes (a ligature spelled out) or to none must not shift the rest of the line, so the
-// converted field is then brought to exactly its width.
+// converted field is then brought to exactly its width. The board's code page has one byte a
+// character, so the cut falls between characters.
 QByteArray nameField(const QString& spelledName, AnsiText& ansi) {
     const QString field =
         (blankControls(spelledName) + QString(16, QLatin1Char(' '))).left(nameFieldWidth);

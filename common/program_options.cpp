@@ -2,6 +2,34 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+QStringList programArguments(int argc, char* argv[]) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    // argv holds the words in the ANSI code page: a letter outside it is lost there.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int at = 1; words && at < count; ++at)
+        arguments << QString::fromWCharArray(words[at]);
+    LocalFree(words);
+#else
+    for (int at = 1; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+#endif
+    return arguments;
+}
+
+QString versionLine(const QString& programName) {
+    return programName + QStringLiteral(" " MONDREL_FULL_VERSION);
+}
+
 UsageError::UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {

@@ -8,6 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+/// The words after the program name, as every program of the project reads them. On Windows
+/// from the system's own (UTF-16) command line, so that a path with letters outside the ANSI
+/// code page arrives as it was typed; elsewhere from argv, which is UTF-8.
+QStringList programArguments(int argc, char* argv[]);
+
+/// What "--version" prints: the program's name and its version, "Mondrel Connector 1.1.0.34".
+QString versionLine(const QString& programName);
+
 /// A command line a program cannot work with; the message says what is wrong, in German.
 class UsageError : public std::runtime_error {
 public:

@@ -16,3 +16,11 @@ QString trimControls(const QString& text) {
         return text;
     return trimmed.toString();
 }
+
+QStringView firstLine(QStringView text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'\r' || text[at] == u'\n')
+            return text.first(at);
+    }
+    return text;
+}

@@ -151,6 +151,8 @@ bool hasIniSection(const std::vector<IniLine>& lines, QStringView section) {
 
 QByteArray setIniValue(const QByteArray& text, QStringView section, QStringView key,
                        QStringView value) {
+    // What follows a line break would be read as lines of their own: keys, even sections.
+    value = firstLine(value);
     const std::vector<IniLine> lines = parseIniLines(text);
     const KeyLookup found = lookUp(lines, section, key);
     const QByteArray lineEnd = lineEndOf(text);

@@ -49,6 +49,7 @@ bool hasIniSection(const std::vector<IniLine>& lines, QStringView section);
 
 /// The text with the key set to the value; every other byte stays as it was. An existing key
 /// is changed in place; a new key goes after the last key line of its section; a new section
-/// goes to the end of the text.
+/// goes to the end of the text. The value is written up to its first line break: a value is
+/// one line, and never adds a key or a section of its own.
 QByteArray setIniValue(const QByteArray& text, QStringView section, QStringView key,
                        QStringView value);

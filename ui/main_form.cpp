@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "ui/choice_box.h"
+#include "ui/first_line_validator.h"
 #include "ui/image_list.h"
 #include "ui/text_fit.h"
 
@@ -49,6 +50,9 @@ MainFormControls buildMainForm(QWidget* window) {
     c.Label2->setAlignment(Qt::AlignCenter);
     c.Edit_Port = place(new QLineEdit(c.GroupBox1), "Edit_Port", 234, 22, 49, 22);
     c.Edit_Port->setAlignment(Qt::AlignCenter);
+    // A pasted address with lines after it keeps its first line only.
+    c.Edit_Server->setValidator(new FirstLineValidator(c.Edit_Server));
+    c.Edit_Port->setValidator(new FirstLineValidator(c.Edit_Port));
 
     c.GroupBox2 =
         place(new QGroupBox(QStringLiteral(" COM-Port "), window), "GroupBox2", 315, 8, 121, 57);

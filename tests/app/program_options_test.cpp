@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_printing.h"
+
 // The one reader of options, as the tools read (leniently) and the connector (strictly).
 
 namespace {
@@ -64,3 +66,24 @@ TEST(ProgramOptions, ReadsTheSameWordsLenientlyForTheToolsAndStrictlyForTheConne
         EXPECT_EQ(read(c.words, OptionReading::Strict), c.strict);
     }
 }
+
+// The three programs answer "--version" alike: their name, then the version with the build
+// number, as the Windows version resource has it.
+TEST(ProgramOptions, NamesTheProgramAndItsVersionWithTheBuildNumber) {
+    EXPECT_EQ(versionLine(QStringLiteral("mondrel-statsim")).toStdString(),
+              "mondrel-statsim 1.1.0.34");
+}
+
+#ifndef Q_OS_WIN
+// Linux hands the words over as UTF-8 bytes; a path with letters of any script arrives whole.
+// (Windows reads the system's UTF-16 command line instead; the test under wine shows it.)
+TEST(ProgramOptions, ReadsTheWordsAfterTheProgramNameWithTheirLetters) {
+    char program[] = "mondrel-boardview";
+    char replay[] = "--replay";
+    char path[] = "/home/trainer/\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC/a.capture";
+    char* argv[] = {program, replay, path, nullptr};
+    EXPECT_EQ(programArguments(3, argv),
+              (QStringList{QStringLiteral("--replay"),
+                           QStringLiteral("/home/trainer/Łódź 東京/a.capture")}));
+}
+#endif

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board_lines.h"
+#include "board/windows1252_texts.h"
 #include "support/qt_printing.h"
 #include "records/visible_bytes.h"
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -41,11 +38,9 @@ const QByteArray guest("\x1B"
 
 } // namespace
 
+// The names below are Windows-1252's: on Windows also where the ANSI code page is UTF-8 or
+// Japanese, whose letters would otherwise take two bytes or more and be cut in half.
 TEST(PlayerLine, SpellsEveryFieldByteForByte) {
-#ifdef Q_OS_WIN
-    if (GetACP() != 1252) // the names below are Windows-1252's
-        GTEST_SKIP() << "the system's ANSI code page is " << GetACP() << ", not Windows-1252";
-#endif
     const PlayerLineCase cases[] = {
         {"home row, worked example", BoardTeam::Home, "7", 2, 15, true, 3, utf8("Max Mustermann"),
          QByteArray::fromHex("1B602030"
@@ -97,6 +92,8 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
          utf8("Müller-Lüdenscheiß"),
          home + "100 00 0M\xFCller-L\xFC"
                 "dens\r"},
+        {"one byte a letter, so the field ends with a whole letter", BoardTeam::Guest, "4", 0, 0,
+         false, 0, utf8("Zoë Ångström"), guest + " 40 00 0Zo\xEB \xC5ngstr\xF6m \r"},
         {"letters outside the code page become their nearest letter", BoardTeam::Home, "10", 0, 0,
          false, 0, utf8("Łukasz Żółć"), home + "100 00 0Lukasz Z\xF3lc  \r"},
         {"a character with no near letter becomes ?", BoardTeam::Home, "10", 0, 0, false, 0,
@@ -117,11 +114,14 @@ TEST(PlayerLine, SpellsEveryFieldByteForByte) {
               "b 9\x7F"),
          home + "1 0 00 0Max Mu b 9   \r"},
     };
-    AnsiText ansi;
-    for (const PlayerLineCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(visibleBytes(playerLine(c.team, rowOf(c), c.boardRow, c.spelledName, ansi)),
-                  visibleBytes(c.expected));
+    for (const Windows1252Text& text : windows1252Texts()) {
+        SCOPED_TRACE(text.system);
+        for (const PlayerLineCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(
+                visibleBytes(playerLine(c.team, rowOf(c), c.boardRow, c.spelledName, *text.ansi)),
+                visibleBytes(c.expected));
+        }
     }
 }
 

@@ -154,3 +154,30 @@ TEST(IniText, ReadsBackWhatItWroteAsTheReadingRulesSeeIt) {
         EXPECT_TRUE(written.startsWith("; keep\n[connections]\nport=1\n"));
     }
 }
+
+// A server address pasted with the lines after it, or any other value with a line break, is
+// written up to the break, wherever the key goes: in place, as a new key, in a new section.
+TEST(IniText, WritesAValueUpToItsFirstLineBreakSoThatItAddsNoKeyAndNoSection) {
+    const QByteArray base = "[connections]\nhub=old\n";
+    const std::pair<QString, QString> writtenAndRead[] = {
+        {QStringLiteral("10.0.0.5\n[ports]\nCOM1=/dev/null"), QStringLiteral("10.0.0.5")},
+        {QStringLiteral("10.0.0.5\r\n[ports]\r\nCOM1=/dev/null"), QStringLiteral("10.0.0.5")},
+        {QStringLiteral("10.0.0.5\r[ports]"), QStringLiteral("10.0.0.5")},
+        {QStringLiteral("\nhub=10.0.0.5"), QString()},
+    };
+    const std::pair<const char16_t*, const char16_t*> places[] = {
+        {u"connections", u"hub"}, {u"connections", u"port"}, {u"dialog", u"x"}};
+    for (const auto& [value, readBack] : writtenAndRead) {
+        SCOPED_TRACE(value.toStdString());
+        for (const auto& [section, key] : places) {
+            SCOPED_TRACE(QString::fromUtf16(key).toStdString());
+            const QByteArray written = setIniValue(base, section, key, value);
+            EXPECT_EQ(written, setIniValue(base, section, key, readBack));
+            EXPECT_EQ(findIniValue(written, section, key), readBack);
+            EXPECT_FALSE(hasIniSection(written, u"ports")) << written.toStdString();
+        }
+    }
+    EXPECT_EQ(setIniValue(base, u"connections", u"hub",
+                          QStringLiteral("10.0.0.5\n[ports]\nCOM1=/dev/null")),
+              "[connections]\nhub=10.0.0.5\n");
+}

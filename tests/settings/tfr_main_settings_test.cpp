@@ -1,11 +1,14 @@
 #include "app/tfr_main.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,6 +22,7 @@
 #include "settings/connector_settings.h"
 #include "settings/ini_file.h"
 #include "support/held_file.h"
+#include "support/qt_printing.h"
 #include "support/temp_ini.h"
 #include "ui/choice_box.h"
 #include "support/test_ports.h"
@@ -142,6 +146,40 @@ TEST_F(MainWindowSettings, ShowsTheStoredValuesAndStoresWhatTheOperatorChanged) 
     const QByteArray text = ini.read();
     EXPECT_TRUE(text.startsWith("; operator's note\n[connections]\n")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n[extra]\nkeep=me\n" + threePorts)) << text.toStdString();
+}
+
+// An address pasted into the server box with the lines after it (here lines that would name
+// a port) keeps its first line, in the box and in the file; so does the port box.
+TEST_F(MainWindowSettings, KeepsTheFirstLineOfAServerAddressPastedWithLineBreaks) {
+    const QString pasted = QStringLiteral("10.0.0.5\n[ports]\nCOM1=/dev/null");
+    const std::pair<const char*, std::function<void(QLineEdit&)>> ways[] = {
+        {"set", [&pasted](QLineEdit& box) { box.setText(pasted); }},
+        {"typed over the text",
+         [&pasted](QLineEdit& box) {
+             box.selectAll();
+             box.insert(pasted);
+         }},
+        {"pasted from the clipboard",
+         [&pasted](QLineEdit& box) {
+             QGuiApplication::clipboard()->setText(pasted);
+             box.selectAll();
+             box.paste();
+         }},
+    };
+    for (const auto& [what, enter] : ways) {
+        SCOPED_TRACE(what);
+        const auto window = openWindow();
+        enter(*window->Edit_Server);
+        EXPECT_EQ(window->Edit_Server->text(), QStringLiteral("10.0.0.5"));
+        window->Edit_Port->setText(QStringLiteral("4711\r\n[ports]"));
+        EXPECT_EQ(window->Edit_Port->text(), QStringLiteral("4711"));
+        window->FormClose();
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(stored().hub, QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(stored().port, QStringLiteral("4711"));
+        EXPECT_FALSE(IniFile(ini.path()).sectionExists(QStringLiteral("ports")))
+            << ini.read().toStdString();
+    }
 }
 
 TEST_F(MainWindowSettings, TakesTheComPortDefaultFromThePortList) {

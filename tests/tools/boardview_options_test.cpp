@@ -47,10 +47,12 @@ TEST(BoardviewOptions, ListensAsANetworkBoardOnLoopbackUnlessRemoteIsAskedFor) {
 
 // Windows has no pseudo-terminal: the board reads a COM port, listens, or plays a capture.
 TEST(BoardviewOptions, AsksForAnInputOnWindowsAndMakesAPseudoTerminalElsewhere) {
-    for (const char* line : {"--device COM3", "--listen 127.0.0.1:4001", "--replay f", "--help"}) {
+    for (const char* line :
+         {"--device COM3", "--listen 127.0.0.1:4001", "--replay f", "--help", "--version"}) {
         SCOPED_TRACE(line);
         EXPECT_NO_THROW(parseBoardviewOptions(commandWords(line)));
     }
+    EXPECT_TRUE(parseBoardviewOptions(commandWords("--version")).version);
 #ifdef Q_OS_WIN
     for (const char* line : {"", "--text", "--link C:/board"}) {
         SCOPED_TRACE(line);

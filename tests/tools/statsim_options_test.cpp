@@ -37,6 +37,14 @@ TEST(StatsimOptions, ReadsEachModeWithItsSettings) {
     EXPECT_EQ(record.listenPort, 1234);
 }
 
+TEST(StatsimOptions, AnswersHelpAndVersionWhateverElseIsGiven) {
+    const StatsimOptions version = parseStatsimOptions(commandWords("--version --out folder"));
+    EXPECT_TRUE(version.version);
+    EXPECT_FALSE(version.help);
+    EXPECT_TRUE(parseStatsimOptions(commandWords("--help --version")).help);
+    EXPECT_THROW(parseStatsimOptions(commandWords("--version=1")), UsageError);
+}
+
 TEST(StatsimOptions, OnlyListensBeyondLoopbackWhenAllowed) {
     EXPECT_THROW(parseStatsimOptions(commandWords("--listen 0.0.0.0:1234")), UsageError);
     EXPECT_THROW(parseStatsimOptions(commandWords("--listen 192.168.1.5:1234")), UsageError);

@@ -40,6 +40,22 @@ int stop(QProcess& process, int signal) {
     return process.exitCode();
 }
 
+// As the connector: "--version" prints the name and the version, and ends the program.
+TEST(ToolPrograms, AnswerVersionWithTheirNameAndVersion) {
+    const std::pair<const char*, const char*> programs[] = {
+        {MONDREL_STATSIM, "mondrel-statsim 1.1.0.34\n"},
+        {MONDREL_BOARDVIEW, "mondrel-boardview 1.1.0.34\n"},
+    };
+    for (const auto& [program, expected] : programs) {
+        SCOPED_TRACE(program);
+        QProcess process;
+        process.start(QString::fromUtf8(program), {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected);
+    }
+}
+
 TEST(StatsimProgram, RefusesABadCommandLineWithExitCodeTwoAndAMessage) {
     QProcess process;
     process.start(QStringLiteral(MONDREL_STATSIM),

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "link/server_link.h"
+#include "records/capture_format.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
 #include "support/read_only_folder.h"
@@ -268,6 +270,16 @@ protected:
         connector.setWorkingDirectory(folder);
     }
 
+    /// The connector started as prepare() does, under wine with this LC_ALL, from which wine
+    /// takes the system's ANSI code page.
+    void prepareWithLocale(QProcess& connector, const QString& folder,
+                           const QString& locale) const {
+        prepare(connector, folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        connector.setProcessEnvironment(environment);
+    }
+
     /// A close request as "taskkill" without /F sends it; false while no program of that name
     /// has a window to receive it.
     bool taskkill() const {
@@ -383,6 +395,27 @@ TEST_F(WindowsProgram, KeepsMondrelXmlCurrentAndTheBoardGoingWhileAnotherProgram
     EXPECT_FALSE(QString::fromUtf8(log).contains(QStringLiteral("nicht schreiben")));
 }
 
+// Windows' "Unicode UTF-8" switch makes the ANSI code page UTF-8 (under wine: LC_ALL of a
+// language Windows knows only in Unicode); the board still gets Windows-1252, one byte a
+// letter, the Linux build's bytes.
+TEST_F(WindowsProgram, WritesTheSameBytesWhereTheSystemsAnsiCodePageIsUtf8) {
+    const GameRun& onLinux = playOnLinux();
+    ASSERT_FALSE(HasFailure()) << "the Linux build's run, the reference";
+    ASSERT_TRUE(onLinux.board.contains("\xF6")) << "letters that UTF-8 spells with two bytes";
+
+    ConnectorGame game;
+    const int com = mapComOne(game.board.devicePath());
+    ASSERT_GE(com, 0);
+    writeFile(game.settingsPath(), game.settings(com, {}));
+    QProcess connector;
+    prepareWithLocale(connector, game.folder.path(), QStringLiteral("ka_GE.UTF-8"));
+    ASSERT_FALSE(HasFatalFailure());
+    const GameRun onWindows = game.play(connector, [this] { EXPECT_TRUE(taskkill()); });
+
+    EXPECT_EQ(visibleBytes(onWindows.board), visibleBytes(onLinux.board));
+    EXPECT_EQ(onWindows.board, onLinux.board) << "byte for byte";
+}
+
 // Logoff and shutdown reach the program as the end of the session (wineboot --end-session
 // sends it to every top-level window, as Windows does).
 TEST_F(WindowsProgram, SaysGoodbyeAndWritesItsSettingsWhenTheSessionEnds) {
@@ -454,6 +487,43 @@ TEST_F(WindowsProgram, AnswersVersionHelpAndAWrongOptionWhereItWasStartedFrom) {
     EXPECT_TRUE(output.contains("%APPDATA%\\Mondrel Connector\\Lisquor.ini"))
         << output.toStdString();
     EXPECT_EQ(wine({build.connector, QStringLiteral("--bogus")}, &output), 2);
+}
+
+// The tools read their command line as the connector does, from the system's UTF-16 one: a
+// capture under a folder whose name has letters outside the ANSI code page (Windows-1252
+// here) reaches the virtual board whole. And all three answer "--version".
+TEST_F(WindowsProgram, ToolsTakeAPathWithLettersOutsideTheCodePageAndAnswerVersion) {
+    const QString boardview =
+        QDir(build.folder).filePath(QStringLiteral("tools/boardview/mondrel-boardview.exe"));
+    const QString statsim =
+        QDir(build.folder).filePath(QStringLiteral("tools/statsim/mondrel-statsim.exe"));
+    const std::pair<QString, QByteArray> versions[] = {
+        {build.connector, "Mondrel Connector 1.1.0.34"},
+        {statsim, "mondrel-statsim 1.1.0.34"},
+        {boardview, "mondrel-boardview 1.1.0.34"},
+    };
+    QByteArray output;
+    for (const auto& [program, version] : versions) {
+        SCOPED_TRACE(program.toStdString());
+        EXPECT_EQ(wine({program, QStringLiteral("--version")}, &output), 0);
+        EXPECT_EQ(output.trimmed(), version);
+    }
+
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("Łódź Тренер 東京"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString capture = QDir(folder).filePath(QStringLiteral("Mondrel.capture"));
+    const QDateTime at(QDate(2024, 5, 4), QTime(20, 41, 0), Qt::OffsetFromUTC, 7200);
+    writeFile(capture, captureHeader() + captureLine(at, "\x1B` 0 72151 3J\xF6rg B\xE4"
+                                                         "cker  \r"));
+    const QString windowsPath = QStringLiteral("Z:") + QDir::toNativeSeparators(capture);
+    EXPECT_EQ(wine({boardview, QStringLiteral("--replay"), windowsPath, QStringLiteral("--at"),
+                    QStringLiteral("20:41:05"), QStringLiteral("--text")},
+                   &output),
+              0);
+    const QString shown = QString::fromUtf8(output);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Łódź Тренер 東京"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jörg Bäcker"))) << shown.toStdString();
 }
 
 namespace {

@@ -70,7 +70,7 @@ void readListen(const GivenOptions& given, BoardviewOptions& options) {
 // listens on the network.
 void checkInputExists(const BoardviewOptions& options) {
 #ifdef Q_OS_WIN
-    if (options.help)
+    if (options.help || options.version)
         return;
     if (!options.linkPath.isEmpty())
         throw UsageError(QStringLiteral("\"--link\" gibt es nur unter Linux (Pseudoterminal)"));
@@ -99,6 +99,7 @@ QString inputParagraph() {
 
 BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
     const GivenOptions given = readOptions(arguments, {{QStringLiteral("help"), false},
+                                                       {QStringLiteral("version"), false},
                                                        {QStringLiteral("device"), true},
                                                        {QStringLiteral("link"), true},
                                                        {QStringLiteral("text"), false},
@@ -110,6 +111,7 @@ BoardviewOptions parseBoardviewOptions(const QStringList& arguments) {
                                                        {QStringLiteral("allow-remote"), false}});
     BoardviewOptions options;
     options.help = given.count(QStringLiteral("help")) > 0;
+    options.version = given.count(QStringLiteral("version")) > 0;
     options.text = given.count(QStringLiteral("text")) > 0;
     if (const auto it = given.find(QStringLiteral("device")); it != given.end())
         options.device = it->second;
@@ -158,6 +160,9 @@ QString boardviewUsage() {
                "  --replay DATEI  die Bytes aus DATEI im aufgezeichneten Takt abspielen\n"
                "  --speed N       N-mal so schnell wie aufgezeichnet\n"
                "  --at HH:MM:SS   nur die Tafel zeigen, wie sie zu dieser Uhrzeit stand\n"
+               "\n"
+               "  --version       die Version zeigen\n"
+               "  --help          diese Hilfe zeigen\n"
                "\n"
                "Beenden mit Strg+C oder durch Schließen des Fensters.\n");
 }

@@ -10,6 +10,7 @@
 /// The virtual scoreboard's command line, read and checked.
 struct BoardviewOptions {
     bool help = false;
+    bool version = false;
     QString device;         ///< a serial device to read; empty: make a pseudo-terminal
     QString linkPath;       ///< with a pseudo-terminal: also a symbolic link to it here
     QString listenHost;     ///< not empty: act as a serial device server listening here

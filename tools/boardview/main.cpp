@@ -120,25 +120,27 @@ int runAt(const BoardviewOptions& options, int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int at = 1; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
     BoardviewOptions options;
     try {
-        options = parseBoardviewOptions(arguments);
+        options = parseBoardviewOptions(programArguments(argc, argv));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mondrel-boardview: %s\n\"--help\" zeigt alle Optionen.\n",
                      error.what());
         return 2;
     }
-    if (options.help) {
-        std::fputs(boardviewUsage().toUtf8().constData(), stdout);
+    if (options.help || options.version) {
+        const QString answer = options.help
+                                   ? boardviewUsage()
+                                   : versionLine(QStringLiteral("mondrel-boardview")) + u'\n';
+        std::fputs(answer.toUtf8().constData(), stdout);
         return 0;
     }
+    // Qt gets only the program name: the options are read above, none of them is Qt's.
+    const int qtArgc = 1;
     try {
         if (options.at)
-            return runAt(options, argc, argv);
-        return options.text ? runText(options, argc, argv) : runWindow(options, argc, argv);
+            return runAt(options, qtArgc, argv);
+        return options.text ? runText(options, qtArgc, argv) : runWindow(options, qtArgc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mondrel-boardview: %s\n", error.what());
         return 1;

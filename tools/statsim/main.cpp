@@ -59,19 +59,23 @@ int record(const StatsimOptions& options, const QHostAddress& address) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
     StatsimOptions options;
     try {
-        options = parseStatsimOptions(application.arguments().mid(1));
+        options = parseStatsimOptions(programArguments(argc, argv));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "mondrel-statsim: %s\n\"--help\" zeigt alle Optionen.\n",
                      error.what());
         return 2;
     }
-    if (options.help) {
-        std::fputs(statsimUsage().toUtf8().constData(), stdout);
+    if (options.help || options.version) {
+        const QString answer =
+            options.help ? statsimUsage() : versionLine(QStringLiteral("mondrel-statsim")) + u'\n';
+        std::fputs(answer.toUtf8().constData(), stdout);
         return 0;
     }
+    // Only the program name: the options are read above, none of them is Qt's.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
     try {
         const EndOnSignal endOnSignal(&QCoreApplication::quit,
                                       EndOnSignal::Requests::InterruptOrTerminate);

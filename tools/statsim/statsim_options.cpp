@@ -8,6 +8,7 @@ namespace {
 
 const std::vector<KnownOption> knownOptions = {
     {QStringLiteral("help"), false},
+    {QStringLiteral("version"), false},
     {QStringLiteral("listen"), true},
     {QStringLiteral("allow-remote"), false},
     {QStringLiteral("seed"), true},
@@ -120,7 +121,8 @@ StatsimOptions parseStatsimOptions(const QStringList& arguments) {
     const GivenOptions given = readOptions(arguments, knownOptions);
     StatsimOptions options;
     options.help = has(given, u"help");
-    if (options.help)
+    options.version = has(given, u"version");
+    if (options.help || options.version)
         return options;
     readListen(given, options);
     options.mode = readMode(given);
@@ -179,6 +181,9 @@ QString statsimUsage() {
         "  --garbage               Bytes senden, die keinen Text ergeben\n"
         "  --not-dstv              ein Dokument senden, das kein dsTV ist\n"
         "  --close-after N         Verbindung nach N beantworteten Abfragen schließen\n"
+        "\n"
+        "  --version               die Version zeigen\n"
+        "  --help                  diese Hilfe zeigen\n"
         "\n"
         "Beenden mit Strg+C.\n");
 }

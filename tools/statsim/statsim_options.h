@@ -13,6 +13,7 @@ enum class StatsimMode { Game, Replay, Record };
 /// The simulator's command line, read and checked.
 struct StatsimOptions {
     bool help = false;
+    bool version = false;
     QString listenHost = QStringLiteral("127.0.0.1");
     quint16 listenPort = 1234;
     bool allowRemote = false;
