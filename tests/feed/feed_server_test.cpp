@@ -10,6 +10,7 @@
 
 #include "feed/feed_server.h"
 #include "support/event_waits.h"
+#include "support/feed_client.h"
 
 // The feed's server on loopback, with clients in the same event loop: what it answers, how it
 // streams events, and what it does with clients that misbehave.
@@ -28,88 +29,6 @@ QByteArray compact(const QJsonObject& document) {
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
-/// One client connection; what it received is kept whole.
-class Client {
-public:
-    explicit Client(quint16 port) {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_,
-                         [this] { received_ += socket_.readAll(); });
-        socket_.connectToHost(QHostAddress::LocalHost, port);
-        processEventsUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState; },
-                           waitMs);
-    }
-
-    void send(const QByteArray& bytes) {
-        socket_.write(bytes);
-        socket_.flush();
-    }
-
-    /// Runs the event loop until the answer is whole (its length, or the end of the
-    /// connection) and gives it.
-    QByteArray answer(bool toHead = false) {
-        processEventsUntil([&] { return complete(toHead) || closed(); }, waitMs);
-        return received_;
-    }
-
-    /// Runs the event loop until the stream holds this many messages and gives them.
-    std::vector<QByteArray> messages(int count) {
-        processEventsUntil([&] { return static_cast<int>(dataLines().size()) >= count; }, waitMs);
-        return dataLines();
-    }
-
-    std::vector<QByteArray> dataLines() const {
-        std::vector<QByteArray> lines;
-        const qsizetype body = received_.indexOf("\r\n\r\n");
-        if (body < 0)
-            return lines;
-        for (const QByteArray& line : received_.mid(body + 4).split('\n')) {
-            if (line.startsWith("data: "))
-                lines.push_back(line.mid(6));
-        }
-        return lines;
-    }
-
-    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
-    QTcpSocket& socket() { return socket_; }
-    const QByteArray& received() const { return received_; }
-
-private:
-    bool complete(bool toHead) const {
-        const qsizetype end = received_.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        if (toHead)
-            return true;
-        const QByteArray head = received_.left(end).toLower();
-        const qsizetype length = head.indexOf("content-length: ");
-        if (length < 0)
-            return false;
-        const qsizetype lineEnd = head.indexOf('\r', length);
-        const qsizetype size = head.mid(length + 16, lineEnd - length - 16).toLongLong();
-        return received_.size() - end - 4 >= size;
-    }
-
-    QTcpSocket socket_;
-    QByteArray received_;
-};
-
-QByteArray statusOf(const QByteArray& answer) {
-    return answer.left(answer.indexOf("\r\n"));
-}
-
-QByteArray headerOf(const QByteArray& answer, const QByteArray& name) {
-    const QByteArray head = answer.left(answer.indexOf("\r\n\r\n"));
-    for (const QByteArray& line : head.split('\n')) {
-        if (line.toLower().startsWith(name.toLower() + ": "))
-            return line.mid(name.size() + 2).trimmed();
-    }
-    return {};
-}
-
-QByteArray bodyOf(const QByteArray& answer) {
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
-}
-
 class FeedServerTest : public ::testing::Test {
 protected:
     void SetUp() override { startServer({}); }
@@ -121,7 +40,7 @@ protected:
     }
 
     QByteArray ask(const QByteArray& request) {
-        Client client(server->port());
+        FeedClient client(server->port());
         client.send(request);
         return client.answer(request.startsWith("HEAD "));
     }
@@ -218,7 +137,7 @@ TEST_F(FeedServerTest, ServesTheLastDocumentToAnyOriginAndItsHeadWithoutBody) {
 }
 
 TEST_F(FeedServerTest, AnswersRequestsOneAfterAnotherOnOneConnection) {
-    Client client(server->port());
+    FeedClient client(server->port());
     client.send("GET /game.json HTTP/1.1\r\n\r\nGET /nothing HTTP/1.1\r\n\r\n");
     processEventsUntil([&] { return client.received().count("HTTP/1.1 ") == 2; }, waitMs);
     EXPECT_TRUE(client.received().startsWith("HTTP/1.1 200 OK"));
@@ -226,7 +145,7 @@ TEST_F(FeedServerTest, AnswersRequestsOneAfterAnotherOnOneConnection) {
 }
 
 TEST_F(FeedServerTest, StreamsTheWholeStateFirstThenEveryChangeInOrder) {
-    Client early(server->port());
+    FeedClient early(server->port());
     early.send("GET /events HTTP/1.1\r\nAccept: text/event-stream\r\n\r\n");
     ASSERT_EQ(early.messages(1).size(), 1u);
     EXPECT_EQ(headerOf(early.received(), "Content-Type"), "text/event-stream");
@@ -241,7 +160,7 @@ TEST_F(FeedServerTest, StreamsTheWholeStateFirstThenEveryChangeInOrder) {
     server->publish(documentWith(3));
     server->publish(documentWith(4));
 
-    Client late(server->port());
+    FeedClient late(server->port());
     late.send("GET /events HTTP/1.1\r\n\r\n");
     const std::vector<QByteArray> lateMessages = late.messages(1);
     ASSERT_EQ(lateMessages.size(), 1u);
@@ -257,9 +176,9 @@ TEST_F(FeedServerTest, StreamsTheWholeStateFirstThenEveryChangeInOrder) {
 
 TEST_F(FeedServerTest, DropsAClientThatDoesNotReadAndKeepsServingTheOthers) {
     startServer({.maxQueuedBytes = 16 * 1024});
-    Client reader(server->port());
+    FeedClient reader(server->port());
     reader.send("GET /events HTTP/1.1\r\n\r\n");
-    Client sleeper(server->port());
+    FeedClient sleeper(server->port());
     sleeper.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     sleeper.socket().setReadBufferSize(1);
     QObject::disconnect(&sleeper.socket(), &QTcpSocket::readyRead, nullptr, nullptr);
@@ -286,9 +205,9 @@ TEST_F(FeedServerTest, DropsAClientThatDoesNotReadAndKeepsServingTheOthers) {
 }
 
 TEST_F(FeedServerTest, ForgetsAClientThatLeaves) {
-    auto leaving = std::make_unique<Client>(server->port());
+    auto leaving = std::make_unique<FeedClient>(server->port());
     leaving->send("GET /events HTTP/1.1\r\n\r\n");
-    Client staying(server->port());
+    FeedClient staying(server->port());
     staying.send("GET /events HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(processEventsUntil([&] { return server->streamCount() == 2; }, waitMs));
     leaving.reset();
@@ -302,9 +221,9 @@ TEST_F(FeedServerTest, ForgetsAClientThatLeaves) {
 
 TEST_F(FeedServerTest, RefusesOneClientMoreThanItsLimitUntilOneLeaves) {
     startServer({.maxClients = 3});
-    std::vector<std::unique_ptr<Client>> idle;
+    std::vector<std::unique_ptr<FeedClient>> idle;
     for (int i = 0; i < 3; ++i)
-        idle.push_back(std::make_unique<Client>(server->port()));
+        idle.push_back(std::make_unique<FeedClient>(server->port()));
     ASSERT_TRUE(processEventsUntil([&] { return server->clientCount() == 3; }, waitMs));
     EXPECT_EQ(statusOf(ask("GET /game.json HTTP/1.1\r\n\r\n")), "HTTP/1.1 503 Service Unavailable");
     idle.pop_back();
@@ -314,7 +233,7 @@ TEST_F(FeedServerTest, RefusesOneClientMoreThanItsLimitUntilOneLeaves) {
 
 TEST_F(FeedServerTest, ClosesAConnectionThatSendsNoWholeRequestInTime) {
     startServer({.idleMs = 200, .sweepMs = 100});
-    Client silent(server->port());
+    FeedClient silent(server->port());
     silent.send("GET /game.json HTTP/1.1\r\n");
     EXPECT_TRUE(processEventsUntil([&] { return silent.closed(); }, 200 + 100 + waitMs));
     EXPECT_EQ(server->clientCount(), 0);
