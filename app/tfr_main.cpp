@@ -10,7 +10,7 @@
 #include <QCheckBox>
 
 #include "app/version.h"
-#include "feed/feed_server.h"
+#include "feed/game_feed.h"
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
 #include "game/saved_reply.h"

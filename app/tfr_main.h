@@ -24,7 +24,7 @@
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
 
-class FeedServer;
+class GameFeed;
 class IniFile;
 class Tfr_names;
 
@@ -89,7 +89,7 @@ public:
 
     const TXMLData& snapshot() const { return XML; }
     /// The feed for the stream; none while it is off or could not start.
-    const FeedServer* feed() const { return feed_.get(); }
+    const GameFeed* feed() const { return feed_.get(); }
     QString settingsPath() const;
 
 protected:
@@ -135,10 +135,8 @@ private:
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;
-    std::unique_ptr<FeedServer> feed_;
-    // The game as the last usable poll left it: the snapshot is emptied at each connect and
-    // refresh, the feed keeps showing the last figures.
-    TXMLData feedGame_;
-    std::optional<QDateTime> feedPollTime_;
+    std::unique_ptr<GameFeed> feed_;
+    // Usable replies the feed has seen: the snapshot is emptied at each connect and refresh,
+    // the feed keeps the figures of the last usable one.
     long long feedUsableSeen_ = 0;
 };

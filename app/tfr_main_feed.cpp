@@ -3,7 +3,7 @@
 #include <QCheckBox>
 
 #include "feed/feed_document.h"
-#include "feed/feed_server.h"
+#include "feed/game_feed.h"
 #include "settings/ini_file.h"
 
 // The command line's feed wins over the settings file's; a feed that cannot start is told
@@ -12,7 +12,7 @@ void Tfr_main::startFeed(const IniFile& settings) {
     const FeedSettings wanted = environment_.feed ? *environment_.feed : readFeedSettings(settings);
     if (!wanted.on())
         return;
-    auto feed = std::make_unique<FeedServer>();
+    auto feed = std::make_unique<GameFeed>();
     try {
         feed->start(wanted.address, wanted.port);
     } catch (const FeedError& error) {
@@ -30,15 +30,10 @@ void Tfr_main::startFeed(const IniFile& settings) {
 void Tfr_main::publishFeed() {
     if (!feed_)
         return;
-    if (monitor_.usableReplies() != feedUsableSeen_) {
-        feedGame_ = XML;
-        feedPollTime_ = monitor_.lastUsableAt();
-        feedUsableSeen_ = monitor_.usableReplies();
-    }
-    const FeedStatus status{
-        .link = feedLink(monitor_.linkHealth(), CheckBox_AutoConnect->isChecked()),
-        .board = monitor_.colour(),
-        .pollTime = feedPollTime_,
-    };
-    feed_->publish(feedDocument(feedGame_, CFG_Names, status));
+    const bool usablePoll = monitor_.usableReplies() != feedUsableSeen_;
+    feedUsableSeen_ = monitor_.usableReplies();
+    feed_->update(XML, usablePoll, CFG_Names,
+                  {.link = feedLink(monitor_.linkHealth(), CheckBox_AutoConnect->isChecked()),
+                   .board = monitor_.colour(),
+                   .pollTime = monitor_.lastUsableAt()});
 }

@@ -34,8 +34,9 @@ QString colourName(HealthColour colour) {
     return QStringLiteral("grey");
 }
 
-// Local time with its offset, to the millisecond: "2026-12-17T21:15:03.123+01:00".
-QJsonValue timeValue(const std::optional<QDateTime>& at) {
+} // namespace
+
+QJsonValue feedTime(const std::optional<QDateTime>& at) {
     if (!at)
         return QJsonValue::Null;
     const QDateTime local = at->toLocalTime();
@@ -47,6 +48,8 @@ QJsonValue timeValue(const std::optional<QDateTime>& at) {
                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
+
+namespace {
 
 // The name as the board's field shows it: spelled, cut to the field, without the padding.
 QString boardName(const QString& name, std::int32_t style) {
@@ -121,7 +124,7 @@ QJsonObject feedDocument(const TXMLData& game, std::int32_t nameStyle, const Fee
     }
     return {
         {QStringLiteral("version"), feedDocumentVersion},
-        {QStringLiteral("time"), timeValue(status.pollTime)},
+        {QStringLiteral("time"), feedTime(status.pollTime)},
         {QStringLiteral("link"), linkName(status.link)},
         {QStringLiteral("board"), colourName(status.board)},
         {QStringLiteral("home"), teamObject(game.TeamHomeName, game.TeamHomeCode,

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include "game/snapshot.h"
 #include "health/health_model.h"
@@ -22,6 +23,10 @@ struct FeedStatus {
 
 /// The version of the document's shape; raised only when a field changes its meaning.
 constexpr int feedDocumentVersion = 1;
+
+/// A moment as the document gives it: local time with its offset, to the millisecond
+/// ("2026-12-17T21:15:03.123+01:00"); null for none.
+QJsonValue feedTime(const std::optional<QDateTime>& at);
 
 /// The link as the feed names it: up is "connected" while replies are usable; a link that
 /// brings nothing usable, or is down while the connector tries again by itself, is

@@ -41,6 +41,31 @@ void answerText(QHttpServerResponder& responder, bool head, Status status, const
     answer(responder, head, status, text, headers);
 }
 
+// The top-level time's value: the text after its key up to the next comma or brace (a null or
+// a time, neither holds one). A quote inside a text is escaped, so the key cannot be matched
+// inside a player's name.
+std::pair<qsizetype, qsizetype> timeValueSpan(QByteArrayView document) {
+    const QByteArrayView key = "\"time\":";
+    qsizetype at = document.lastIndexOf(key);
+    while (at > 0 && document[at - 1] != ',' && document[at - 1] != '{')
+        at = document.first(at).lastIndexOf(key);
+    if (at <= 0)
+        return {document.size(), document.size()};
+    const qsizetype start = at + key.size();
+    qsizetype end = start;
+    while (end < document.size() && document[end] != ',' && document[end] != '}')
+        ++end;
+    return {start, end};
+}
+
+// Whether two compact documents differ in nothing but the time.
+bool sameButTime(QByteArrayView one, QByteArrayView other) {
+    const auto [oneStart, oneEnd] = timeValueSpan(one);
+    const auto [otherStart, otherEnd] = timeValueSpan(other);
+    return one.first(oneStart) == other.first(otherStart) &&
+           one.sliced(oneEnd) == other.sliced(otherEnd);
+}
+
 } // namespace
 
 FeedError::FeedError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -295,11 +320,9 @@ void FeedServer::send(QTcpSocket* socket, const QByteArray& bytes) {
 
 void FeedServer::publish(const QJsonObject& document) {
     document_ = QJsonDocument(document).toJson(QJsonDocument::Compact);
-    QJsonObject withoutTime = document;
-    withoutTime.remove(QStringLiteral("time"));
-    if (sentOnce_ && withoutTime == sentWithoutTime_)
+    if (sentOnce_ && sameButTime(document_, sent_))
         return;
-    sentWithoutTime_ = std::move(withoutTime);
+    sent_ = document_;
     sentOnce_ = true;
     const QByteArray message = "data: " + document_ + "\n\n";
     std::vector<QTcpSocket*> streams;

@@ -94,7 +94,7 @@ private:
     std::unordered_map<QObject*, Client> clients_;
     int closing_ = 0;
     QByteArray document_;
-    QJsonObject sentWithoutTime_;
+    QByteArray sent_; // the last document the streams got
     bool sentOnce_ = false;
     QTimer sweepTimer_;
 };

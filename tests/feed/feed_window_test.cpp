@@ -11,7 +11,7 @@
 #include <QTcpServer>
 
 #include "app/tfr_main.h"
-#include "feed/feed_server.h"
+#include "feed/game_feed.h"
 #include "link/frame_codec.h"
 #include "support/loopback_link.h"
 #include "support/temp_ini.h"
@@ -106,10 +106,20 @@ TEST_F(FeedWindow, HoldsTheLastUsablePollThroughBadRepliesRefreshesAndDisconnect
     window->Timer_DataTimer();
     EXPECT_EQ(homeScore(document()), 13);
 
+    const QJsonValue lastTime = document()[QStringLiteral("time")];
     window->Button_ConnectClick(); // the operator disconnects
     shown = document();
     EXPECT_EQ(shown[QStringLiteral("link")], QStringLiteral("disconnected"));
     EXPECT_EQ(homeScore(shown), 13);
+    EXPECT_EQ(shown[QStringLiteral("time")], lastTime);
+
+    link->setDocument(QStringLiteral("<kaputt"));
+    window->Button_ConnectClick(); // a new connection: its first poll is unusable
+    window->Timer_DataTimer();
+    shown = document();
+    EXPECT_EQ(shown[QStringLiteral("link")], QStringLiteral("connected"));
+    EXPECT_EQ(homeScore(shown), 13) << "the figures of the last usable poll";
+    EXPECT_EQ(shown[QStringLiteral("time")], lastTime);
 }
 
 TEST_F(FeedWindow, SpellsTheBoardsNamesInTheStyleChosen) {
