@@ -389,12 +389,16 @@ TEST_F(WindowsProgram, ServesItsFeedToLinuxOverLoopback) {
     EXPECT_EQ(first[QStringLiteral("home")][QStringLiteral("name")],
               document[QStringLiteral("home")][QStringLiteral("name")]);
 
+    // Asked again until it has ended: the first request may come before its window is up.
     ASSERT_TRUE(waitUntil(
         [this, &connector] {
+            if (connector.state() == QProcess::NotRunning)
+                return true;
             taskkill();
             return connector.waitForFinished(1000);
         },
         startMs));
+    EXPECT_EQ(connector.exitCode(), 0);
 }
 
 // Logoff and shutdown reach the program as the end of the session (wineboot --end-session
