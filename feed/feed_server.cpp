@@ -318,6 +318,16 @@ void FeedServer::send(QTcpSocket* socket, const QByteArray& bytes) {
     socket->deleteLater();
 }
 
+void FeedServer::publishTime(const QJsonValue& time) {
+    const auto [start, end] = timeValueSpan(document_);
+    if (start >= document_.size())
+        return;
+    // A time is digits and ASCII signs, nothing a JSON text escapes.
+    const QByteArray value =
+        time.isString() ? '"' + time.toString().toLatin1() + '"' : QByteArrayLiteral("null");
+    document_.replace(start, end - start, value);
+}
+
 void FeedServer::publish(const QJsonObject& document) {
     document_ = QJsonDocument(document).toJson(QJsonDocument::Compact);
     if (sentOnce_ && sameButTime(document_, sent_))

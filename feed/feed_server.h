@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QTimer>
 
@@ -59,6 +60,9 @@ public:
     /// Takes the current document: "/game.json" serves it from now on, and each event stream
     /// gets it when it differs from the last one sent in more than its time.
     void publish(const QJsonObject& document);
+    /// Puts a new time into the document served, the rest unchanged: no event, and next to
+    /// no cost for a poll that brought nothing new. The time is a feedTime text or null.
+    void publishTime(const QJsonValue& time);
 
     /// The document "/game.json" serves now, compact.
     const QByteArray& document() const { return document_; }

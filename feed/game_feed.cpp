@@ -15,9 +15,11 @@ void GameFeed::update(const TXMLData& snapshot, bool usablePoll, std::int32_t na
         game_ = snapshot;
     nameStyle_ = nameStyle;
     status_ = shown;
-    if (sameShape)
-        document_[QStringLiteral("time")] = feedTime(shown.pollTime); // the players stay
-    else
-        document_ = feedDocument(game_, nameStyle_, status_);
+    if (sameShape) { // only the time is new: no event, the players stay
+        document_[QStringLiteral("time")] = feedTime(shown.pollTime);
+        server_.publishTime(document_[QStringLiteral("time")]);
+        return;
+    }
+    document_ = feedDocument(game_, nameStyle_, status_);
     server_.publish(document_);
 }

@@ -24,6 +24,7 @@
 #include "support/fake_stats_server.h"
 #include "support/game_moments.h"
 #include "support/test_ports.h"
+#include "tools/boardview/board_pseudo_terminal.h"
 #include "tools/statsim/reply_plan.h"
 #include "tools/statsim/request_reader.h"
 
@@ -134,26 +135,29 @@ void BM_Poll_FeedOnTenEventClients(benchmark::State& state) {
 }
 
 /// The window polling the tests' statistics server, which serves the next moment of the game
-/// at each request; with the feed on, ten event streams read it.
+/// at each request (argument 1: one player scores each poll) or the same moment (argument 0:
+/// a stoppage, as most polls of a game are); with the feed on, ten event streams read it.
 void windowPolls(benchmark::State& state, bool feedOn) {
     application();
     FakeStatsServer server;
     auto tick = std::make_shared<std::atomic<int>>(0);
-    server.setScript([tick](const QString& message, int) {
+    const bool moving = state.range(0) != 0;
+    server.setScript([tick, moving](const QString& message, int) {
         const RequestKind kind = classifyRequest(message);
-        return planReply(kind, 1, FaultPlan{}, gameMoment((*tick)++ % moments));
+        return planReply(kind, 1, FaultPlan{}, gameMoment(moving ? (*tick)++ % moments : 0));
     });
     QTemporaryDir folder;
     ConnectorEnvironment environment;
     environment.settingsPath = folder.filePath(QStringLiteral("Lisquor.ini"));
-    // The board is a device that never opens as a serial port: no serial device of the
-    // machine is written to; both runs try it at each poll alike.
+    // The board is a pseudo-terminal, read here after each poll: no serial device of the
+    // machine is written to.
+    BoardPseudoTerminal board;
     QFile settings(environment.settingsPath);
     if (!settings.open(QIODevice::WriteOnly)) {
         state.SkipWithError("no settings file");
         return;
     }
-    settings.write("[ports]\nCOM1=/dev/null\n");
+    settings.write("[ports]\nCOM1=" + board.devicePath().toUtf8() + '\n');
     settings.close();
     environment.showError = [](const QString&) {};
     environment.listPorts = testPortLister();
@@ -176,6 +180,7 @@ void windowPolls(benchmark::State& state, bool feedOn) {
     for (auto _ : state) {
         window.Timer_DataTimer();
         QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(board.readAvailable());
     }
     state.counters["polls_usable"] = window.snapshot().TeamHomeName.isEmpty() ? 0 : 1;
     if (feedOn)
@@ -195,5 +200,9 @@ void BM_WindowPoll_FeedOnTenEventClients(benchmark::State& state) {
 
 BENCHMARK(BM_Poll_FeedOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Poll_FeedOnTenEventClients)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowPoll_FeedOff)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowPoll_FeedOnTenEventClients)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPoll_FeedOff)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPoll_FeedOnTenEventClients)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);

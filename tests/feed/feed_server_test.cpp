@@ -174,6 +174,23 @@ TEST_F(FeedServerTest, StreamsTheWholeStateFirstThenEveryChangeInOrder) {
     EXPECT_EQ(server->streamCount(), 2);
 }
 
+TEST_F(FeedServerTest, TakesANewTimeWithoutAnEvent) {
+    FeedClient stream(server->port());
+    stream.send("GET /events HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(stream.messages(1).size(), 1u);
+    server->publishTime(QStringLiteral("2026-12-17T21:15:04.000+01:00"));
+    EXPECT_EQ(bodyOf(ask("GET /game.json HTTP/1.1\r\n\r\n")),
+              compact(documentWith(1, QStringLiteral("2026-12-17T21:15:04.000+01:00"))));
+    server->publishTime(QJsonValue::Null);
+    QJsonObject withoutTime = documentWith(1);
+    withoutTime[QStringLiteral("time")] = QJsonValue::Null;
+    EXPECT_EQ(bodyOf(ask("GET /game.json HTTP/1.1\r\n\r\n")), compact(withoutTime));
+    server->publish(documentWith(2));
+    const std::vector<QByteArray> messages = stream.messages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], compact(documentWith(2))) << "the time alone sent nothing";
+}
+
 TEST_F(FeedServerTest, DropsAClientThatDoesNotReadAndKeepsServingTheOthers) {
     startServer({.maxQueuedBytes = 16 * 1024});
     FeedClient reader(server->port());
