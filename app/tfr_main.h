@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
@@ -19,10 +20,12 @@
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
+#include "settings/feed_settings.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
 
+class GameFeed;
 class IniFile;
 class Tfr_names;
 
@@ -42,6 +45,8 @@ struct ConnectorEnvironment {
     PortLister listPorts = {};
     /// How "Mondrel.xml" and "Lisquor.ini" take their new content; the system's by default.
     FileReplace fileReplace = {};
+    /// The feed for the stream from the command line; none means "[feed]" of the settings.
+    std::optional<FeedSettings> feed = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -90,6 +95,8 @@ public:
     QWidget* hostWindow() override { return this; }
 
     const TXMLData& snapshot() const { return XML; }
+    /// The feed for the stream; none while it is off or could not start.
+    const GameFeed* feed() const { return feed_.get(); }
     QString settingsPath() const;
 
 protected:
@@ -112,6 +119,11 @@ private:
     void SelectComPort();
     void writeBoard(const ReplyOutcome& outcome);
 
+    // The feed for the stream (tfr_main_feed.cpp): it reads the snapshot after a poll and
+    // never enters the poll.
+    void startFeed(const IniFile& settings);
+    void publishFeed();
+
     // Health, event log and board capture (tfr_main_health.cpp).
     void startWatch();
     void reportStart(const IniFile& settings);
@@ -132,4 +144,8 @@ private:
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;
     bool sessionEnding_ = false;
+    std::unique_ptr<GameFeed> feed_;
+    // Usable replies the feed has seen: the snapshot is emptied at each connect and refresh,
+    // the feed keeps the figures of the last usable one.
+    long long feedUsableSeen_ = 0;
 };

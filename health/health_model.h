@@ -41,6 +41,8 @@ public:
     /// The fault in force while the board is failing.
     std::optional<BoardFault> fault() const;
     HealthColour colour() const;
+    /// The moment of the last usable reply; none before the first.
+    const std::optional<QDateTime>& lastUsable() const { return lastUsable_; }
 
     /// Whether the last poll's copy of the reply could not be written.
     bool copyFailing() const { return copyFailing_; }
