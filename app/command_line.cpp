@@ -17,6 +17,7 @@ namespace {
 const QString helpOption = QStringLiteral("help");
 const QString versionOption = QStringLiteral("version");
 const QString settingsOption = QStringLiteral("settings");
+const QString feedOption = QStringLiteral("feed");
 
 } // namespace
 
@@ -42,17 +43,42 @@ ConnectorCommandLine readCommandLine(const QStringList& arguments) {
         readOptions(arguments,
                     {{helpOption},
                      {versionOption},
-                     {settingsOption, true, QStringLiteral("den Pfad der Einstellungsdatei")}},
+                     {settingsOption, true, QStringLiteral("den Pfad der Einstellungsdatei")},
+                     {feedOption, true, QStringLiteral("den Port des Feeds")}},
                     OptionReading::Strict);
     ConnectorCommandLine commandLine;
     if (const auto settings = given.find(settingsOption); settings != given.end())
         commandLine.settingsPath = settings->second;
+    if (const auto feed = given.find(feedOption); feed != given.end())
+        commandLine.feed = readFeedOption(feed->second);
     // Help wins over version, and both over running.
     if (given.count(helpOption))
         commandLine.action = ConnectorCommandLine::Action::Help;
     else if (given.count(versionOption))
         commandLine.action = ConnectorCommandLine::Action::Version;
     return commandLine;
+}
+
+FeedSettings readFeedOption(const QString& value) {
+    FeedSettings feed;
+    if (!value.contains(u':')) {
+        bool ok = false;
+        const uint port = value.toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            throw UsageError(QStringLiteral("\"--feed %1\": erwartet wird [Adresse:]Port, etwa "
+                                            "8080 oder 0.0.0.0:8080")
+                                 .arg(value));
+        feed.port = static_cast<quint16>(port);
+        return feed;
+    }
+    auto [address, port] = hostAndPort(feedOption, value);
+    if (address.startsWith(u'[') && address.endsWith(u']'))
+        address = address.mid(1, address.size() - 2);
+    if (address.isEmpty())
+        throw UsageError(QStringLiteral("\"--feed %1\": die Adresse fehlt").arg(value));
+    feed.address = address;
+    feed.port = port;
+    return feed;
 }
 
 QString checkedSettingsPath(const QString& path) {
@@ -98,7 +124,7 @@ QString placeAndEndParagraphs() {
 
 QString helpText() {
     const QString usage = QStringLiteral(
-        "Aufruf: mondrel-connector [--settings PFAD]\n"
+        "Aufruf: mondrel-connector [--settings PFAD] [--feed [ADRESSE:]PORT]\n"
         "\n"
         "Fragt den Statistik-Server eines Basketballspiels ab und schreibt, was sich geändert\n"
         "hat, an die Anzeigetafel am seriellen Anschluss.\n"
@@ -106,6 +132,9 @@ QString helpText() {
         "Optionen:\n"
         "  --settings PFAD  diese Einstellungsdatei statt \"Lisquor.ini\" verwenden; fehlt sie,\n"
         "                   gelten die Voreinstellungen, und beim Beenden wird sie angelegt\n"
+        "  --feed [ADRESSE:]PORT\n"
+        "                   den Feed für den Stream auf diesem Port einschalten (Adresse\n"
+        "                   ohne Angabe 127.0.0.1); ersetzt [feed] der Einstellungsdatei\n"
         "  --version        die Version zeigen\n"
         "  --help           diese Hilfe zeigen\n"
         "\n");
@@ -130,6 +159,7 @@ StartRequest answerCommandLine(const QStringList& arguments) {
         case ConnectorCommandLine::Action::Run:
             if (!commandLine.settingsPath.isEmpty())
                 request.settingsPath = checkedSettingsPath(commandLine.settingsPath);
+            request.feed = commandLine.feed;
             break;
         }
     } catch (const UsageError& error) {

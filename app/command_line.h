@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "settings/feed_settings.h"
+
 /// What the command line asks for.
 struct ConnectorCommandLine {
     enum class Action { Run, Help, Version };
@@ -12,6 +14,8 @@ struct ConnectorCommandLine {
     Action action = Action::Run;
     /// The settings file given with "--settings"; empty for the default place.
     QString settingsPath;
+    /// The feed given with "--feed"; none leaves it to the settings file.
+    std::optional<FeedSettings> feed;
 };
 
 /// The words after the program name. On Windows from the system's own (UTF-16) command line,
@@ -19,9 +23,13 @@ struct ConnectorCommandLine {
 QStringList programArguments(int argc, char* argv[]);
 
 /// Reads the words after the program name: "--help", "--version", "--settings PATH" (or
-/// "--settings=PATH"), strictly. Throws UsageError for anything else, a missing or empty
-/// value, or an option given twice.
+/// "--settings=PATH"), "--feed [ADDRESS:]PORT", strictly. Throws UsageError for anything else, a
+/// missing or empty value, or an option given twice.
 ConnectorCommandLine readCommandLine(const QStringList& arguments);
+
+/// The value of "--feed": a port, or an address and a port ("0.0.0.0:8080", "[::1]:8080").
+/// Throws UsageError for anything else.
+FeedSettings readFeedOption(const QString& value);
 
 /// The settings path as the program uses it: absolute. Throws UsageError when it names a
 /// folder.
@@ -39,6 +47,8 @@ struct StartRequest {
     std::optional<int> exitCode;
     /// The settings file given, absolute; empty for the default place.
     QString settingsPath;
+    /// The feed given on the command line; none leaves it to the settings file.
+    std::optional<FeedSettings> feed;
     /// What to print on standard output ("--help", "--version").
     QString output;
     /// What to print on standard error (a bad command line).

@@ -173,6 +173,8 @@ void ConnectorMonitor::replyJudged(bool usable, const QString& why) {
     if (!usable)
         warning(logLink, QStringLiteral("Antwort nicht verwertbar: %1").arg(why));
     if (usable)
+        ++usableReplies_;
+    if (usable)
         apply(::ReplyUsable{});
     else
         apply(ReplyUnusable{why});
@@ -298,7 +300,22 @@ HealthColour ConnectorMonitor::colour() const {
 }
 
 QString ConnectorMonitor::linkText() const {
-    return health_.linkText(clock_());
+    const QString link = health_.linkText(clock_());
+    return feedText_.isEmpty() ? link : link + u'\n' + feedText_;
+}
+
+void ConnectorMonitor::feedStarted(const QString& url) {
+    info(logFeed, QStringLiteral("Feed für den Stream unter %1").arg(url));
+    feedText_ = feedText(url, {});
+    if (onHealthChanged)
+        onHealthChanged();
+}
+
+void ConnectorMonitor::feedFailed(const QString& why) {
+    warning(logFeed, QStringLiteral("Feed für den Stream nicht gestartet: %1").arg(why));
+    feedText_ = feedText({}, why);
+    if (onHealthChanged)
+        onHealthChanged();
 }
 
 QString ConnectorMonitor::boardText() const {

@@ -46,6 +46,12 @@ public:
     void portRejected(const QString& name, const QString& value, const QString& why);
     void closing();
 
+    // The feed for the stream.
+    /// The feed serves at the address.
+    void feedStarted(const QString& url);
+    /// The feed could not start, and why; the board is served all the same.
+    void feedFailed(const QString& why);
+
     // The server link.
     void connected(const QString& server);
     void connectFailed(const QString& server, const QString& why);
@@ -76,6 +82,11 @@ public:
 
     // What the window paints.
     HealthColour colour() const;
+    LinkHealth linkHealth() const { return health_.link(); }
+    /// The moment of the last usable reply; none before the first.
+    const std::optional<QDateTime>& lastUsableAt() const { return health_.lastUsable(); }
+    /// Usable replies since start: a new one means the snapshot holds new figures.
+    long long usableReplies() const { return usableReplies_; }
     QString linkText() const;
     QString boardText() const;
 
@@ -91,6 +102,8 @@ private:
     std::unique_ptr<EventLog> log_;
     std::unique_ptr<BoardCapture> capture_;
     QString server_;
+    long long usableReplies_ = 0;
+    QString feedText_; // the feed's line of the link's tooltip; empty while it is off
     // The board stage of the poll running now, and what it wrote.
     bool inBoardStage_ = false;
     bool boardFaultInStage_ = false;

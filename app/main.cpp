@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
 
     ConnectorEnvironment environment{
         start.settingsPath.isEmpty() ? defaultSettingsPath() : start.settingsPath, {}};
+    environment.feed = start.feed;
     if (runsWithoutScreen())
         environment.showError = printError;
 

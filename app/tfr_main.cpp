@@ -10,6 +10,7 @@
 #include <QCheckBox>
 
 #include "app/version.h"
+#include "feed/feed_server.h"
 #include "common/int_conversion.h"
 #include "common/text_trim.h"
 #include "game/saved_reply.h"
@@ -85,6 +86,7 @@ void Tfr_main::FormCreate() {
         setWindowTitle(windowTitle() + QStringLiteral(" - V") + version);
     readSettings(settings);
     reportStart(settings);
+    startFeed(settings);
     if (CheckBox_AutoConnect->isChecked())
         Button_ConnectClick();
 }
@@ -110,6 +112,7 @@ void Tfr_main::Button_ConnectClick() {
         connectBranch();
     else
         disconnectBranch();
+    publishFeed();
 }
 
 void Tfr_main::connectBranch() {
@@ -163,6 +166,7 @@ void Tfr_main::TCPConnected() {
 void Tfr_main::TCPDisconnected() {
     Button_Connect->setText(textConnect);
     Timer_Connect.setEnabled(true);
+    publishFeed();
 }
 
 void Tfr_main::Timer_ConnectTimer() {
@@ -183,13 +187,20 @@ void Tfr_main::Timer_DataTimer() {
     } catch (const std::exception&) {
         // A failed poll is dropped; the next tick polls again.
     }
+    publishFeed();
     Timer_Data.setEnabled(true);
 }
 
 void Tfr_main::Button_RefreshClick() {
     monitor_.boardRewritten(QStringLiteral("Aktualisieren"));
     ClearData();
-    GetData();
+    try {
+        GetData();
+    } catch (...) {
+        publishFeed(); // the link's state is news for the feed, whatever the poll did
+        throw;
+    }
+    publishFeed();
 }
 
 void Tfr_main::showDisconnected() {

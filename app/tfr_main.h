@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
@@ -18,10 +19,12 @@
 #include "game/reply_extraction.h"
 #include "game/snapshot.h"
 #include "link/stats_link.h"
+#include "settings/feed_settings.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
 #include "ui/name_style_host.h"
 
+class FeedServer;
 class IniFile;
 class Tfr_names;
 
@@ -39,6 +42,8 @@ struct ConnectorEnvironment {
     std::function<QDateTime()> clock = {};
     /// The ports present; empty means the system's (listPresentPorts).
     PortLister listPorts = {};
+    /// The feed for the stream from the command line; none means "[feed]" of the settings.
+    std::optional<FeedSettings> feed = {};
 };
 
 /// The main window and the hub of the program: owns the link, the port, the timers and the
@@ -83,6 +88,8 @@ public:
     QWidget* hostWindow() override { return this; }
 
     const TXMLData& snapshot() const { return XML; }
+    /// The feed for the stream; none while it is off or could not start.
+    const FeedServer* feed() const { return feed_.get(); }
     QString settingsPath() const;
 
 protected:
@@ -104,6 +111,11 @@ private:
     void SelectComPort();
     void writeBoard(const ReplyOutcome& outcome);
 
+    // The feed for the stream (tfr_main_feed.cpp): it reads the snapshot after a poll and
+    // never enters the poll.
+    void startFeed(const IniFile& settings);
+    void publishFeed();
+
     // Health, event log and board capture (tfr_main_health.cpp).
     void startWatch();
     void reportStart(const IniFile& settings);
@@ -123,4 +135,10 @@ private:
     // After a reset the board's team-foul counters are unknown: a count of 0 would not show
     // as a change, so the next complete poll writes both counters whatever they are.
     bool teamFoulsUnsent_ = true;
+    std::unique_ptr<FeedServer> feed_;
+    // The game as the last usable poll left it: the snapshot is emptied at each connect and
+    // refresh, the feed keeps showing the last figures.
+    TXMLData feedGame_;
+    std::optional<QDateTime> feedPollTime_;
+    long long feedUsableSeen_ = 0;
 };

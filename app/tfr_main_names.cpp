@@ -7,6 +7,7 @@
 void Tfr_main::setNameStyle(std::int32_t style) {
     monitor_.styleChosen(CFG_Names, style);
     CFG_Names = style;
+    publishFeed();
 }
 
 // Opens the name-style dialog with the style in force checked; an earlier choice that was not

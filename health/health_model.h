@@ -40,6 +40,8 @@ public:
     /// The fault in force while the board is failing.
     std::optional<BoardFault> fault() const;
     HealthColour colour() const;
+    /// The moment of the last usable reply; none before the first.
+    const std::optional<QDateTime>& lastUsable() const { return lastUsable_; }
 
     /// The link in German words for the connect button's tooltip, as of now.
     QString linkText(const QDateTime& now) const;

@@ -23,3 +23,9 @@ QString portText(const BoardPortName& port) {
         return port.device;
     return QStringLiteral("%1 (%2)").arg(port.name, port.device);
 }
+
+QString feedText(const QString& url, const QString& failure) {
+    if (!failure.isEmpty())
+        return QStringLiteral("Feed für den Stream nicht gestartet: %1").arg(failure);
+    return QStringLiteral("Feed für den Stream: %1").arg(url);
+}

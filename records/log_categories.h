@@ -8,6 +8,7 @@ Q_DECLARE_LOGGING_CATEGORY(logLink)
 Q_DECLARE_LOGGING_CATEGORY(logBoard)
 Q_DECLARE_LOGGING_CATEGORY(logSettings)
 Q_DECLARE_LOGGING_CATEGORY(logUi)
+Q_DECLARE_LOGGING_CATEGORY(logFeed)
 
 /// The prefix of every category the event log keeps: "mondrel." then the area.
 inline constexpr char logCategoryPrefix[] = "mondrel.";

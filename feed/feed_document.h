@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include "game/snapshot.h"
+#include "health/health_model.h"
+
+/// The server link as the feed tells it to the stream's graphics.
+enum class FeedLink { Connected, Connecting, Disconnected };
+
+/// What the feed tells beside the snapshot.
+struct FeedStatus {
+    FeedLink link = FeedLink::Disconnected;
+    HealthColour board = HealthColour::Grey;
+    /// The moment of the last usable poll; none before the first.
+    std::optional<QDateTime> pollTime;
+};
+
+/// The version of the document's shape; raised only when a field changes its meaning.
+constexpr int feedDocumentVersion = 1;
+
+/// The link as the feed names it: up is "connected" while replies are usable; a link that
+/// brings nothing usable, or is down while the connector tries again by itself, is
+/// "connecting"; otherwise "disconnected".
+FeedLink feedLink(LinkHealth health, bool retrying);
+
+/// The game as the feed's document (version 1): the teams, their players as the board lists
+/// them with the name spelled in the given style, the link, the badge and the poll's time in
+/// local time with its offset.
+QJsonObject feedDocument(const TXMLData& game, std::int32_t nameStyle, const FeedStatus& status);
