@@ -45,10 +45,10 @@
     return Number.isFinite(number) ? number : 0;
   }
 
-  // The name as the board shows it (the operator's name style), the server's spelling where
-  // the board has none.
+  // The name in full as the statistics server spells it: the board's spelling (boardName) is
+  // cut to the board's narrow field, which reads like a typo on a picture with room for it.
   function playerName(player) {
-    return textOf(player.boardName) || textOf(player.name);
+    return textOf(player.name).trim() || textOf(player.boardName);
   }
 
   function teamLabel(team) {
