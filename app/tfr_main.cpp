@@ -167,7 +167,6 @@ void Tfr_main::TCPConnected() {
 void Tfr_main::TCPDisconnected() {
     Button_Connect->setText(textConnect);
     Timer_Connect.setEnabled(true);
-    publishFeed();
 }
 
 void Tfr_main::Timer_ConnectTimer() {

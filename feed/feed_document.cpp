@@ -39,7 +39,13 @@ QJsonValue timeValue(const std::optional<QDateTime>& at) {
     if (!at)
         return QJsonValue::Null;
     const QDateTime local = at->toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    const int offset = local.offsetFromUtc() / 60;
+    const int minutes = offset < 0 ? -offset : offset;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 // The name as the board's field shows it: spelled, cut to the field, without the padding.

@@ -60,6 +60,9 @@ public:
     /// gets it when it differs from the last one sent in more than its time.
     void publish(const QJsonObject& document);
 
+    /// The document "/game.json" serves now, compact.
+    const QByteArray& document() const { return document_; }
+
     /// Connections open now (requests, event streams, refused ones still closing excluded).
     int clientCount() const;
     /// Event streams open now.

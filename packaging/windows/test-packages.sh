@@ -55,8 +55,9 @@ folder=$usb/$name
 for program in mondrel-connector mondrel-statsim mondrel-boardview; do
     [ -f "$folder/$program.exe" ] || fail "$program.exe fehlt im Zip"
 done
-for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
-    [ -f "$folder/$plugin" ] || fail "$plugin fehlt im Zip"
+for file in platforms/qwindows.dll styles/qwindowsvistastyle.dll Qt6HttpServer.dll \
+              Qt6WebSockets.dll; do
+    [ -f "$folder/$file" ] || fail "$file fehlt im Zip"
 done
 system32=$WINEPREFIX/drive_c/windows/system32
 while IFS= read -r -d '' binary; do

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "link/server_link.h"
 #include "support/event_waits.h"
 #include "support/fake_stats_server.h"
+#include "support/feed_client.h"
 #include "support/read_only_folder.h"
 #include "tools/boardview/board_listener.h"
 #include "tools/boardview/board_pseudo_terminal.h"
@@ -339,6 +344,57 @@ TEST_F(WindowsProgram, WritesTheSameBytesToANetworkBoardListedAfterTheSystemsPor
     EXPECT_EQ(onWindows.messages.last(), ServerMessages::disconnect);
     EXPECT_TRUE(onWindows.settingsAfter.contains(QStringLiteral("com=%1").arg(com).toUtf8()))
         << onWindows.settingsAfter.toStdString();
+}
+
+// The feed for the stream, switched on by the command line, read from Linux over loopback:
+// the document, then the event stream's first message, both with the game's figures.
+TEST_F(WindowsProgram, ServesItsFeedToLinuxOverLoopback) {
+    ConnectorGame game;
+    writeFile(game.settingsPath(), game.settings(-1, {}));
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a port free now, for the feed a moment later
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QProcess connector;
+    prepare(connector, game.folder.path());
+    ASSERT_FALSE(HasFatalFailure());
+    connector.setArguments(connector.arguments()
+                           << QStringLiteral("--feed") << QStringLiteral("127.0.0.1:%1").arg(port));
+    connector.start();
+    ASSERT_TRUE(connector.waitForStarted(startMs));
+
+    QJsonObject document;
+    const bool served = waitUntil(
+        [&] {
+            FeedClient client(port);
+            client.send("GET /game.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            document = QJsonDocument::fromJson(bodyOf(client.answer())).object();
+            return document[QStringLiteral("link")] == QStringLiteral("connected") &&
+                   !document[QStringLiteral("home")][QStringLiteral("name")].toString().isEmpty();
+        },
+        startMs);
+    ASSERT_TRUE(served) << "the feed shows the game: "
+                        << QJsonDocument(document).toJson().toStdString();
+    EXPECT_EQ(document[QStringLiteral("version")], 1);
+    EXPECT_FALSE(document[QStringLiteral("home")][QStringLiteral("players")].toArray().isEmpty());
+
+    FeedClient events(port);
+    events.send("GET /events HTTP/1.1\r\nAccept: text/event-stream\r\n\r\n");
+    const std::vector<QByteArray> messages = events.messages(1);
+    ASSERT_FALSE(messages.empty()) << events.received().toStdString();
+    EXPECT_EQ(headerOf(events.received(), "Content-Type"), "text/event-stream");
+    const QJsonObject first = QJsonDocument::fromJson(messages.front()).object();
+    EXPECT_EQ(first[QStringLiteral("home")][QStringLiteral("name")],
+              document[QStringLiteral("home")][QStringLiteral("name")]);
+
+    ASSERT_TRUE(waitUntil(
+        [this, &connector] {
+            taskkill();
+            return connector.waitForFinished(1000);
+        },
+        startMs));
 }
 
 // Logoff and shutdown reach the program as the end of the session (wineboot --end-session
