@@ -10,7 +10,7 @@
 
   const allParts = ['score', 'fouls', 'court'];
   const linkTexts = {
-    connecting: 'Verbinde mit dem Statistikserver …',
+    connecting: 'Keine aktuellen Daten vom Statistikserver',
     disconnected: 'Keine Verbindung zum Statistikserver',
   };
   const noConnectorText = 'Keine Verbindung zum Connector';

@@ -268,7 +268,7 @@ TEST_F(OverlayInBrowser, SaysWhenTheConnectorHasLostTheServerAndKeepsTheLastFigu
     ASSERT_TRUE(waitForTexts({QStringLiteral("Statistikserver")}, pollMs + timeOutMarginMs))
         << "the page shows: " << lastText.toStdString();
     EXPECT_TRUE(lastText.contains(QStringLiteral("Keine Verbindung zum Statistikserver")) ||
-                lastText.contains(QStringLiteral("Verbinde mit dem Statistikserver")))
+                lastText.contains(QStringLiteral("Keine aktuellen Daten vom Statistikserver")))
         << lastText.toStdString();
     for (const QString& text : gameTexts(game.home(), game.guest()))
         EXPECT_TRUE(lastText.contains(text)) << text.toStdString();
