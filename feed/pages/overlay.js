@@ -95,7 +95,11 @@
       const players = Array.isArray(team.players) ? team.players : [];
       const rows = players.filter((player) => player && player.onCourt === true)
         .map((player) => this.playerRow(player));
-      this.court.querySelector('tbody').replaceChildren(...rows);
+      // Emptied and filled by hand: older browser sources (OBS 27) lack replaceChildren.
+      const body = this.court.querySelector('tbody');
+      body.textContent = '';
+      for (const row of rows)
+        body.appendChild(row);
     }
 
     playerRow(player) {
