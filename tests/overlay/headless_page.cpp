@@ -56,10 +56,10 @@ HeadlessPage::HeadlessPage(const QString& url) {
 // the navigation.
 void HeadlessPage::waitForLoad(const QString& url) {
     const QString state = QStringLiteral("document.readyState + ' ' + location.href");
+    const QString loaded = QStringLiteral("complete ") + url;
     QString seen;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeOutMarginMs);
-    while (!(seen.startsWith(QStringLiteral("complete ")) && seen.sliced(9).startsWith(url)) &&
-           Clock::now() < end) {
+    while (!seen.startsWith(loaded) && Clock::now() < end) {
         processEventsUntil([] { return false; }, 20);
         try {
             seen = evaluate(state).toString();
@@ -67,7 +67,7 @@ void HeadlessPage::waitForLoad(const QString& url) {
             seen = QString::fromUtf8(error.what());
         }
     }
-    if (!seen.startsWith(QStringLiteral("complete ")))
+    if (!seen.startsWith(loaded))
         throw failure(QStringLiteral("the page did not load: ") + seen);
 }
 
