@@ -17,6 +17,7 @@
 #include "link/link_error.h"
 #include "link/server_link.h"
 #include "link/tcp_stats_link.h"
+#include "settings/connector_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
 #include "ui/choice_box.h"
@@ -166,12 +167,7 @@ void Tfr_main::Timer_ConnectTimer() {
 
 void Tfr_main::Timer_DataTimer() {
     Timer_Data.setEnabled(false);
-    int interval = 1000;
-    if (ComboBox_Interval->itemIndex() == 1)
-        interval = 2000;
-    else if (ComboBox_Interval->itemIndex() == 2)
-        interval = 5000;
-    Timer_Data.setInterval(interval);
+    Timer_Data.setInterval(pollIntervalMs(ComboBox_Interval->itemIndex()));
     try {
         GetData();
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "settings/connector_settings.h"
 
+#include <array>
 #include <ostream>
 
 #include "settings/ini_file.h"
@@ -21,6 +22,11 @@ const QString xKey = QStringLiteral("x");
 const QString yKey = QStringLiteral("y");
 
 } // namespace
+
+int pollIntervalMs(std::int32_t interval) {
+    constexpr std::array<int, 3> intervals{1000, 2000, 5000};
+    return interval >= 0 && interval < std::ssize(intervals) ? intervals[interval] : intervals[0];
+}
 
 ConnectorSettings readConnectorSettings(const IniFile& file, const ConnectorSettings& defaults) {
     // Older files kept the auto-connect flag under "interval", where it had overwritten the

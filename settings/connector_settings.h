@@ -23,6 +23,10 @@ struct ConnectorSettings {
     bool operator==(const ConnectorSettings&) const = default;
 };
 
+/// The poll interval in milliseconds for a choice of `interval` ("1 sec", "2 sec", "5 sec");
+/// any other choice polls every second.
+int pollIntervalMs(std::int32_t interval);
+
 /// Reads every value, each falling back to its member of `defaults`.
 ConnectorSettings readConnectorSettings(const IniFile& file, const ConnectorSettings& defaults);
 

@@ -9,6 +9,8 @@
 # listens on a free loopback port and the connector's COM1 is tcp://127.0.0.1:PORT.
 # DEMO_SEED (1), DEMO_STEP_MS (700) and DEMO_STEPS_PER_QUARTER (40) pace the game;
 # DEMO_RUN_DIR (demo-run/ in the source tree) is where the copy runs and its logs land.
+# The connector's feed for the stream is on: the overlay's address is printed at the start
+# (port DEMO_FEED_PORT, 8765, or the next free one above it).
 # Without a display the connector runs invisibly and the board is drawn in this terminal;
 # Ctrl+C ends the demo then.
 set -euo pipefail
@@ -102,6 +104,14 @@ else
     BOARD="$RUN_DIR/board"
 fi
 
+# The feed's port: the one asked for, or the next that nobody listens on.
+port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+FEED_PORT=${DEMO_FEED_PORT:-8765}
+for _ in $(seq 20); do
+    port_taken "$FEED_PORT" || break
+    FEED_PORT=$((FEED_PORT + 1))
+done
+
 # The connector reads Lisquor.ini beside its own program file, hence the copy.
 cp -f "$CONNECTOR" "$RUN_DIR/mondrel-connector"
 cat >"$RUN_DIR/Lisquor.ini" <<INI
@@ -119,9 +129,12 @@ x=10
 y=30
 [ports]
 COM1=$BOARD
+[feed]
+port=$FEED_PORT
 INI
 
 echo "Simulator auf 127.0.0.1:$PORT, Anzeigetafel an $BOARD; Protokolle in $RUN_DIR"
+echo "Einblendung für den Stream: http://127.0.0.1:$FEED_PORT/overlay (Übersicht: http://127.0.0.1:$FEED_PORT/)"
 cd "$RUN_DIR"
 if $headless; then
     QT_QPA_PLATFORM=offscreen ./mondrel-connector >connector.log 2>&1 &
