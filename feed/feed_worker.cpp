@@ -39,11 +39,11 @@ void FeedWorker::publishWaiting() {
         waiting_.reset();
     }
     if (change.game)
-        game_ = std::move(*change.game);
+        game_ = std::move(change.game);
     if (!server_)
         return;
     if (change.reshape)
-        server_->publish(feedDocument(game_, change.nameStyle, change.status));
+        server_->publish(feedDocument(*game_, change.nameStyle, change.status));
     else
         server_->publishTime(feedTime(change.status.pollTime));
 }

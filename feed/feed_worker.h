@@ -14,8 +14,8 @@
 
 /// What a poll changed for the feed, handed from the window's thread to the feed's.
 struct FeedChange {
-    /// The game's new figures; none when they stayed.
-    std::optional<TXMLData> game;
+    /// The game's new figures, shared with the window's side; null when they stayed.
+    std::shared_ptr<const TXMLData> game;
     std::int32_t nameStyle = 0;
     FeedStatus status;
     /// More than the time changed: the document is built anew and sent to the streams.
@@ -46,7 +46,7 @@ private:
 
     FeedLimits limits_;
     std::unique_ptr<FeedServer> server_;
-    TXMLData game_;
+    std::shared_ptr<const TXMLData> game_ = std::make_shared<const TXMLData>();
     std::mutex mutex_; // guards waiting_
     std::optional<FeedChange> waiting_;
 };

@@ -72,17 +72,17 @@ void GameFeed::update(const TXMLData& snapshot, bool usablePoll, std::int32_t na
     FeedStatus shown = status;
     if (!usablePoll)
         shown.pollTime = status_.pollTime;
-    const bool sameGame = !usablePoll || snapshot == game_;
+    const bool sameGame = !usablePoll || snapshot == *game_;
     const bool sameShape = sameGame && nameStyle == nameStyle_ && shown.link == status_.link &&
                            shown.board == status_.board && published_;
     if (sameShape && shown.pollTime == status_.pollTime)
         return;
-    FeedChange change{
-        .game = std::nullopt, .nameStyle = nameStyle, .status = shown, .reshape = !sameShape};
-    if (!sameGame) {
-        game_ = snapshot;
-        change.game = game_;
-    }
+    if (!sameGame)
+        game_ = std::make_shared<const TXMLData>(snapshot);
+    FeedChange change{.game = sameGame ? nullptr : game_,
+                      .nameStyle = nameStyle,
+                      .status = shown,
+                      .reshape = !sameShape};
     nameStyle_ = nameStyle;
     status_ = shown;
     published_ = true;

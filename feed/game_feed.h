@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +43,7 @@ private:
     QThread thread_;
     FeedWorker* worker_; // lives in thread_ and goes with it
     quint16 port_ = 0;
-    TXMLData game_;
+    std::shared_ptr<const TXMLData> game_ = std::make_shared<const TXMLData>();
     std::int32_t nameStyle_ = 0;
     FeedStatus status_;
     bool published_ = false;
