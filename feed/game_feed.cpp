@@ -1,25 +1,90 @@
 #include "feed/game_feed.h"
 
+#include <exception>
+#include <utility>
+
+#include "feed/feed_worker.h"
+
+namespace {
+
+// Runs the call in the object's thread and waits for it; what it throws is thrown here.
+template <typename Call> void runIn(QObject* object, Call&& call) {
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        object,
+        [&] {
+            try {
+                call();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+GameFeed::GameFeed(FeedLimits limits) : worker_(new FeedWorker(limits)) {
+    thread_.setObjectName(QStringLiteral("feed"));
+    worker_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_.start();
+}
+
+GameFeed::~GameFeed() {
+    runIn(worker_, [this] { worker_->stop(); });
+    thread_.quit();
+    thread_.wait(); // the worker goes as the thread ends
+}
+
+void GameFeed::start(const QString& address, quint16 port) {
+    quint16 listening = 0;
+    runIn(worker_, [&] {
+        worker_->start(address, port);
+        listening = worker_->server()->port();
+    });
+    port_ = listening;
+}
+
+QByteArray GameFeed::document() const {
+    QByteArray served;
+    runIn(worker_, [&] {
+        if (worker_->server())
+            served = worker_->server()->document();
+    });
+    return served;
+}
+
+int GameFeed::streamCount() const {
+    int streams = 0;
+    runIn(worker_, [&] {
+        if (worker_->server())
+            streams = worker_->server()->streamCount();
+    });
+    return streams;
+}
+
 void GameFeed::update(const TXMLData& snapshot, bool usablePoll, std::int32_t nameStyle,
                       const FeedStatus& status) {
     // The time is the last usable poll's, whatever happened to the link since.
     FeedStatus shown = status;
     if (!usablePoll)
         shown.pollTime = status_.pollTime;
-    const bool sameGame = !usablePoll || snapshot == game_;
+    const bool sameGame = !usablePoll || snapshot == *game_;
     const bool sameShape = sameGame && nameStyle == nameStyle_ && shown.link == status_.link &&
-                           shown.board == status_.board && !document_.isEmpty();
+                           shown.board == status_.board && published_;
     if (sameShape && shown.pollTime == status_.pollTime)
         return;
     if (!sameGame)
-        game_ = snapshot;
+        game_ = std::make_shared<const TXMLData>(snapshot);
+    FeedChange change{.game = sameGame ? nullptr : game_,
+                      .nameStyle = nameStyle,
+                      .status = shown,
+                      .reshape = !sameShape};
     nameStyle_ = nameStyle;
     status_ = shown;
-    if (sameShape) { // only the time is new: no event, the players stay
-        document_[QStringLiteral("time")] = feedTime(shown.pollTime);
-        server_.publishTime(document_[QStringLiteral("time")]);
-        return;
-    }
-    document_ = feedDocument(game_, nameStyle_, status_);
-    server_.publish(document_);
+    published_ = true;
+    worker_->hand(std::move(change));
 }

@@ -1,27 +1,38 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
-#include <QJsonObject>
+#include <QByteArray>
+#include <QString>
+#include <QThread>
 
 #include "feed/feed_document.h"
 #include "feed/feed_server.h"
 #include "game/snapshot.h"
 
-/// The feed as the window keeps it: the server, and the game as the last usable poll left
-/// it. It rebuilds the document only when something in it changed, so that a poll that
-/// brought nothing new costs the feed next to nothing.
+class FeedWorker;
+
+/// The feed as the window keeps it. The window's thread only decides whether a poll changed
+/// what the feed tells, and hands a copy of it to the feed's own thread: there the document
+/// is built and the server (which lives in that thread) serves it and sends it to the event
+/// streams, so that the feed never delays the board.
 class GameFeed {
 public:
-    explicit GameFeed(FeedLimits limits = {}) : server_(limits) {}
+    explicit GameFeed(FeedLimits limits = {});
+    /// Closes the server in its thread and ends the thread.
+    ~GameFeed();
+    GameFeed(const GameFeed&) = delete;
+    GameFeed& operator=(const GameFeed&) = delete;
 
-    /// Listens; throws FeedError.
-    void start(const QString& address, quint16 port) { server_.start(address, port); }
-    quint16 port() const { return server_.port(); }
-    const FeedServer& server() const { return server_; }
-    /// The document served now, compact.
-    const QByteArray& document() const { return server_.document(); }
+    /// Listens, waiting for the feed's thread; throws FeedError.
+    void start(const QString& address, quint16 port);
+    /// The port listened on; 0 before start.
+    quint16 port() const { return port_; }
+    /// The document served once what was handed over before is published, compact.
+    QByteArray document() const;
+    /// Event streams open once what was handed over before is published.
+    int streamCount() const;
 
     /// After a poll, a connect or a change of the name style: usablePoll says that the
     /// snapshot holds the figures of a new usable reply (otherwise the last ones stay).
@@ -29,9 +40,11 @@ public:
                 const FeedStatus& status);
 
 private:
-    FeedServer server_;
-    TXMLData game_;
+    QThread thread_;
+    FeedWorker* worker_; // lives in thread_ and goes with it
+    quint16 port_ = 0;
+    std::shared_ptr<const TXMLData> game_ = std::make_shared<const TXMLData>();
     std::int32_t nameStyle_ = 0;
     FeedStatus status_;
-    QJsonObject document_;
+    bool published_ = false;
 };

@@ -34,7 +34,8 @@
 // of their own. The window's poll is measured whole (the exchange with the tests' statistics
 // server over loopback, the reply, the board stage, the feed), in real time; the poll's work
 // alone (reply and board stage in memory, then what the feed does with the snapshot) as
-// processor time.
+// processor time. The processor time is the user-interface thread's (the benchmark's thread):
+// the feed's own thread builds and sends the events beside it.
 namespace {
 
 constexpr int eventClients = 10;
@@ -115,7 +116,7 @@ void BM_Poll_FeedOnTenEventClients(benchmark::State& state) {
     feed.start(QStringLiteral("127.0.0.1"), 0);
     feed.update(data, false, 0, {});
     EventClients clients(feed.port());
-    if (!processEventsUntil([&] { return feed.server().streamCount() == eventClients; },
+    if (!processEventsUntil([&] { return feed.streamCount() == eventClients; },
                             static_cast<int>(timeOutMarginMs))) {
         state.SkipWithError("the event clients did not connect");
         return;
@@ -131,7 +132,7 @@ void BM_Poll_FeedOnTenEventClients(benchmark::State& state) {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(data);
     }
-    state.counters["streams_at_end"] = feed.server().streamCount();
+    state.counters["streams_at_end"] = feed.streamCount();
 }
 
 /// The window polling the tests' statistics server, which serves the next moment of the game
@@ -170,9 +171,8 @@ void windowPolls(benchmark::State& state, bool feedOn) {
     std::unique_ptr<EventClients> clients;
     if (feedOn) {
         clients = std::make_unique<EventClients>(window.feed()->port());
-        if (!processEventsUntil(
-                [&] { return window.feed()->server().streamCount() == eventClients; },
-                static_cast<int>(timeOutMarginMs))) {
+        if (!processEventsUntil([&] { return window.feed()->streamCount() == eventClients; },
+                                static_cast<int>(timeOutMarginMs))) {
             state.SkipWithError("the event clients did not connect");
             return;
         }
@@ -184,7 +184,7 @@ void windowPolls(benchmark::State& state, bool feedOn) {
     }
     state.counters["polls_usable"] = window.snapshot().TeamHomeName.isEmpty() ? 0 : 1;
     if (feedOn)
-        state.counters["streams_at_end"] = window.feed()->server().streamCount();
+        state.counters["streams_at_end"] = window.feed()->streamCount();
     window.FormClose();
 }
 
