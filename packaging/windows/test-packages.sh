@@ -6,7 +6,7 @@
 # checked), is installed; the installer over one of its programs that holds its file or does
 # not end when asked to fails with exit code 2 and changes nothing; over a running connector
 # it ends it the way a close request does (goodbye to the simulator, settings written),
-# replaces the programs, removes the one the new version no longer has and keeps the user's
+# replaces the programs, removes the one the new version does not ship and keeps the user's
 # files, with the Start-menu links and the uninstall key; the new connector runs (the time from
 # the start of the update is shown). The silent uninstaller ends the running connector the
 # same way, removes what was installed and leaves the user's settings, logs, captures and XML.

@@ -292,6 +292,19 @@ protected:
                      QStringLiteral("mondrel-connector.exe")}) == 0;
     }
 
+    /// Asks the connector to close until it has ended: a request that comes before its window
+    /// is set up goes unheard.
+    bool closeUntilEnded(QProcess& connector) const {
+        return waitUntil(
+            [this, &connector] {
+                if (connector.state() == QProcess::NotRunning)
+                    return true;
+                taskkill();
+                return connector.waitForFinished(1000);
+            },
+            startMs);
+    }
+
     /// Whatever a failed test left running ends with it.
     void TearDown() override {
         if (build.skipReason.isEmpty())
@@ -464,15 +477,7 @@ TEST_F(WindowsProgram, ServesItsFeedToLinuxOverLoopback) {
     EXPECT_EQ(first[QStringLiteral("home")][QStringLiteral("name")],
               document[QStringLiteral("home")][QStringLiteral("name")]);
 
-    // Asked again until it has ended: the first request may come before its window is up.
-    ASSERT_TRUE(waitUntil(
-        [this, &connector] {
-            if (connector.state() == QProcess::NotRunning)
-                return true;
-            taskkill();
-            return connector.waitForFinished(1000);
-        },
-        startMs));
+    ASSERT_TRUE(closeUntilEnded(connector));
     EXPECT_EQ(connector.exitCode(), 0);
 }
 
@@ -520,16 +525,7 @@ TEST_F(WindowsProgram, KeepsItsSettingsInTheUsersApplicationDataWhereItsFolderIs
 
     connector.start();
     ASSERT_TRUE(connector.waitForStarted(startMs));
-    // Its windows exist once it runs; the close request is handled once the window is set up,
-    // so it is asked again until it has ended.
-    ASSERT_TRUE(waitUntil(
-        [this, &connector] {
-            if (connector.state() == QProcess::NotRunning)
-                return true;
-            taskkill();
-            return connector.waitForFinished(1000);
-        },
-        startMs));
+    ASSERT_TRUE(closeUntilEnded(connector));
     const QByteArray settings = readFile(written("Lisquor.ini"));
     EXPECT_TRUE(settings.contains("[connections]") && settings.contains("[dialog]"))
         << "the defaults, written at the end: " << settings.toStdString();
