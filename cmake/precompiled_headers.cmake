@@ -63,7 +63,7 @@ endfunction()
 
 # What a target that reuses the tests' precompiled headers needs where the compiler reads
 # their names again, without linking more than it uses: the include folders and definitions
-# of the Qt modules and of GoogleTest in them.
+# of the Qt modules in them (every test links Qt Core and GoogleTest already).
 function(mondrel_test_pch_usage target scope)
     foreach(dependency Qt6::Gui Qt6::Widgets Qt6::Network)
         target_include_directories(${target} SYSTEM ${scope}
