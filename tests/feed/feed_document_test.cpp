@@ -76,7 +76,7 @@ QString replyOf(const ScriptGame& game) {
     return text + QStringLiteral("</dsTV>");
 }
 
-const QString notXml = QStringLiteral("Service Unavailable");
+const QString unavailableReply = QStringLiteral("Service Unavailable");
 
 // The document after the replies, one poll a second, as the window builds it.
 QJsonObject documentAfter(const std::vector<QString>& replies, int nameStyle = 0) {
@@ -179,14 +179,14 @@ TEST(FeedDocument, FollowsTheScriptedGame) {
          0,
          {{"guest.players#", 1}, {"home.players#", 2}}},
         {"an unusable reply keeps the last figures and the link",
-         {first, notXml},
+         {first, unavailableReply},
          0,
          {{"home.score", 38},
           {"home.players#", 2},
           {"link", QJsonValue(QStringLiteral("connected"))},
           {"time", QJsonValue(QStringLiteral("2026-12-17T20:15:03.123"))}}},
         {"three unusable replies in a row: the figures stay, the link is being sought",
-         {first, notXml, notXml, notXml},
+         {first, unavailableReply, unavailableReply, unavailableReply},
          0,
          {{"home.score", 38},
           {"guest.players.0.points", 19},
