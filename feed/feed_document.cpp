@@ -72,15 +72,27 @@ QJsonObject playerObject(const TPlayer& row, int boardRow, std::int32_t style) {
         {QStringLiteral("points"), row.Score},
         {QStringLiteral("fouls"), row.Fouls},
         {QStringLiteral("onCourt"), row.Active},
+        {QStringLiteral("code"), row.playerCode},
+        {QStringLiteral("captain"), row.captain},
     };
 }
 
-QJsonObject teamObject(const QString& name, const QString& code, std::int32_t score,
-                       std::int32_t fouls, const QJsonArray& players) {
+struct TeamFigures {
+    const QString& name;
+    const QString& code;
+    std::int32_t score;
+    const PeriodScores& periods;
+    std::int32_t fouls;
+};
+
+QJsonObject teamObject(const TeamFigures& team, const QJsonArray& players) {
+    QJsonArray periods;
+    for (const std::int32_t points : team.periods)
+        periods.append(points);
     return {
-        {QStringLiteral("name"), name},       {QStringLiteral("code"), code},
-        {QStringLiteral("score"), score},     {QStringLiteral("fouls"), fouls},
-        {QStringLiteral("players"), players},
+        {QStringLiteral("name"), team.name},   {QStringLiteral("code"), team.code},
+        {QStringLiteral("score"), team.score}, {QStringLiteral("periods"), periods},
+        {QStringLiteral("fouls"), team.fouls}, {QStringLiteral("players"), players},
     };
 }
 
@@ -127,9 +139,13 @@ QJsonObject feedDocument(const TXMLData& game, std::int32_t nameStyle, const Fee
         {QStringLiteral("time"), feedTime(status.pollTime)},
         {QStringLiteral("link"), linkName(status.link)},
         {QStringLiteral("board"), colourName(status.board)},
-        {QStringLiteral("home"), teamObject(game.TeamHomeName, game.TeamHomeCode,
-                                            game.TeamHomeScore, game.TeamHomeFouls, home)},
-        {QStringLiteral("guest"), teamObject(game.TeamGuestName, game.TeamGuestCode,
-                                             game.TeamGuestScore, game.TeamGuestFouls, guest)},
+        {QStringLiteral("home"),
+         teamObject({game.TeamHomeName, game.TeamHomeCode, game.TeamHomeScore, game.teamHomePeriods,
+                     game.TeamHomeFouls},
+                    home)},
+        {QStringLiteral("guest"),
+         teamObject({game.TeamGuestName, game.TeamGuestCode, game.TeamGuestScore,
+                     game.teamGuestPeriods, game.TeamGuestFouls},
+                    guest)},
     };
 }

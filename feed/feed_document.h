@@ -33,7 +33,8 @@ QJsonValue feedTime(const std::optional<QDateTime>& at);
 /// "connecting"; otherwise "disconnected".
 FeedLink feedLink(LinkHealth health, bool retrying);
 
-/// The game as the feed's document (version 1): the teams, their players as the board lists
-/// them with the name spelled in the given style, the link, the badge and the poll's time in
-/// local time with its offset.
+/// The game as the feed's document (version 1): the teams with their periods' points, their
+/// players as the board lists them with the name spelled in the given style, the server's
+/// player code and the captain's mark, the link, the badge and the poll's time in local time
+/// with its offset.
 QJsonObject feedDocument(const TXMLData& game, std::int32_t nameStyle, const FeedStatus& status);

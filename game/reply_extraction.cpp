@@ -16,6 +16,7 @@ struct TeamFields {
     QString& name;
     QString& code;
     std::int32_t& score;
+    PeriodScores& periods;
 };
 
 template <typename Field> bool replaceIfDifferent(Field& field, const Field& value) {
@@ -25,20 +26,31 @@ template <typename Field> bool replaceIfDifferent(Field& field, const Field& val
     return true;
 }
 
-std::int32_t quarterSum(pugi::xml_node partials) {
+// A quarter that is missing or no number counts 0.
+PeriodScores quarters(pugi::xml_node partials) {
+    constexpr std::array<const char*, periodCount> names{"Q1", "Q2", "Q3", "Q4"};
+    PeriodScores points{};
+    for (std::size_t period = 0; period < periodCount; ++period)
+        points[period] = ChildNumber(partials, names[period], 0);
+    return points;
+}
+
+std::int32_t quarterSum(const PeriodScores& periods) {
     std::int64_t sum = 0;
-    for (const char* quarter : {"Q1", "Q2", "Q3", "Q4"})
-        sum += ChildNumber(partials, quarter, 0);
+    for (const std::int32_t points : periods)
+        sum += points;
     return static_cast<std::int32_t>(sum); // wraps at 32 bits instead of overflowing
 }
 
-// A missing element (no guest) empties the team: every child then reads as its default.
+// A missing element (no guest) empties the team: every child then reads as its default. Only
+// the sum is news for the board; periods that move and keep it are not.
 void applyTeam(pugi::xml_node partials, TeamFields team, OnCourtCodes& onCourt,
                ReplyOutcome& outcome) {
     replaceIfDifferent(team.name, ChildText(partials, "TEAMNM", {}));
     onCourt.append(ChildText(partials, "PLAYING", {}));
     replaceIfDifferent(team.code, ChildText(partials, "TEAMCD", {}));
-    if (replaceIfDifferent(team.score, quarterSum(partials)))
+    team.periods = quarters(partials);
+    if (replaceIfDifferent(team.score, quarterSum(team.periods)))
         outcome.ScoreChanged = true;
 }
 
@@ -52,10 +64,12 @@ void applyTeams(TXMLData& data, pugi::xml_node root, OnCourtCodes& onCourt, Repl
     });
     if (count == 0)
         return;
-    applyTeam(partials[0], {data.TeamHomeName, data.TeamHomeCode, data.TeamHomeScore}, onCourt,
-              outcome);
-    applyTeam(partials[1], {data.TeamGuestName, data.TeamGuestCode, data.TeamGuestScore}, onCourt,
-              outcome);
+    applyTeam(partials[0],
+              {data.TeamHomeName, data.TeamHomeCode, data.TeamHomeScore, data.teamHomePeriods},
+              onCourt, outcome);
+    applyTeam(partials[1],
+              {data.TeamGuestName, data.TeamGuestCode, data.TeamGuestScore, data.teamGuestPeriods},
+              onCourt, outcome);
 }
 
 // Only a text unlike the stored count's decimal text is converted, so "03" for 3 is a change.
@@ -82,17 +96,28 @@ constexpr std::array<const char*, 6> statsChildren{"PLYRCD",  "PLYRNM", "PLYEQP"
                                                    "PLYDRSL", "PNTS",   "CM"};
 using StatsValues = std::array<pugi::xml_node, statsChildren.size()>;
 
-QString playerName(const StatsValues& stats) {
+struct MarkedName {
+    QString name;
+    bool captain = false;
+};
+
+// The server marks the captain with "(*)" in the name; the name is kept without the mark.
+MarkedName playerName(const StatsValues& stats) {
     QString name = trimmedText(stats[PlayerName], {});
-    if (const qsizetype mark = name.indexOf(u"(*)"); mark >= 0)
+    const qsizetype mark = name.indexOf(u"(*)");
+    if (mark >= 0)
         name.remove(mark, 3);
-    return trimControls(name);
+    return {trimControls(name), mark >= 0};
 }
 
 // Points and fouls come last: when one is not a number, the texts and marks already stand.
-void applyPlayer(TPlayer& row, const StatsValues& stats, bool onCourt) {
+// The player's code and the captain's mark are not on the board: they mark no change.
+void applyPlayer(TPlayer& row, const QString& playerCode, const StatsValues& stats, bool onCourt) {
     row.Found = true;
-    bool changed = replaceIfDifferent(row.Name, playerName(stats));
+    row.playerCode = playerCode;
+    const auto [name, captain] = playerName(stats);
+    row.captain = captain;
+    bool changed = replaceIfDifferent(row.Name, name);
     changed |= replaceIfDifferent(row.Code, trimmedText(stats[TeamCode], {}));
     changed |= replaceIfDifferent(row.Nr, trimmedText(stats[Jersey], {}));
     changed |= replaceIfDifferent(row.Active, onCourt);
@@ -114,7 +139,7 @@ void applyPlayers(TXMLData& data, pugi::xml_node root, const OnCourtCodes& onCou
             return;
         if (next == data.Player.size())
             data.Player.emplace_back();
-        applyPlayer(data.Player[next++], stats, onCourt.contains(code));
+        applyPlayer(data.Player[next++], code, stats, onCourt.contains(code));
     });
 }
 

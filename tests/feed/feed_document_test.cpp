@@ -185,6 +185,61 @@ TEST(FeedDocument, FollowsTheScriptedGame) {
           {"home.players#", 2},
           {"link", QJsonValue(QStringLiteral("connected"))},
           {"time", QJsonValue(QStringLiteral("2026-12-17T20:15:03.123"))}}},
+        {"the periods as the server gives them; one it leaves out is 0",
+         {first},
+         0,
+         {{"home.periods#", 4},
+          {"home.periods.0", 21},
+          {"home.periods.1", 17},
+          {"home.periods.2", 0},
+          {"home.periods.3", 0},
+          {"guest.periods#", 4},
+          {"guest.periods.0", 19},
+          {"guest.periods.1", 0}}},
+        {"quarters that move keep the score and show in the periods",
+         {first, replyOf(changed([](ScriptGame& game) {
+              game.homeQuarters = {QStringLiteral("20"), QStringLiteral("18")};
+          }))},
+         0,
+         {{"home.score", 38}, {"home.periods.0", 20}, {"home.periods.1", 18}}},
+        {"each player says the server's code and no captain without the mark",
+         {first},
+         0,
+         {{"home.players.0.code", QJsonValue(QStringLiteral("h1"))},
+          {"home.players.1.code", QJsonValue(QStringLiteral("h2"))},
+          {"guest.players.0.code", QJsonValue(QStringLiteral("g1"))},
+          {"guest.players.1.code", QJsonValue(QStringLiteral("g2"))},
+          {"home.players.0.captain", false},
+          {"guest.players.1.captain", false}}},
+        {"a STATS element without a player code is no player: the next takes its row",
+         {replyOf(changed([](ScriptGame& game) { game.players[0].code.clear(); }))},
+         0,
+         {{"home.players#", 1},
+          {"home.players.0.row", 1},
+          {"home.players.0.code", QJsonValue(QStringLiteral("h2"))},
+          {"home.players.0.name", QJsonValue(QStringLiteral("Bäcker, Jörg"))},
+          {"guest.players.0.code", QJsonValue(QStringLiteral("g1"))}}},
+        {"a player's code follows the player when the rows move",
+         {first,
+          replyOf(changed([](ScriptGame& game) { game.players.erase(game.players.begin()); }))},
+         0,
+         {{"home.players#", 1},
+          {"home.players.0.row", 1},
+          {"home.players.0.code", QJsonValue(QStringLiteral("h2"))},
+          {"home.players.0.points", 4},
+          {"guest.players#", 2},
+          {"guest.players.1.code", QJsonValue(QStringLiteral("g2"))}}},
+        {"the captain's mark that moves to another player",
+         {replyOf(changed([](ScriptGame& game) {
+              game.players[0].name = QStringLiteral("Mustermann, Max (*)");
+          })),
+          replyOf(changed([](ScriptGame& game) {
+              game.players[1].name = QStringLiteral("(*) Bäcker, Jörg");
+          }))},
+         0,
+         {{"home.players.0.captain", false},
+          {"home.players.1.captain", true},
+          {"home.players.1.name", QJsonValue(QStringLiteral("Bäcker, Jörg"))}}},
         {"three unusable replies in a row: the figures stay, the link is being sought",
          {first, unavailableReply, unavailableReply, unavailableReply},
          0,
@@ -223,9 +278,37 @@ TEST(FeedDocument, HasEveryKeyBeforeTheFirstPoll) {
     const QJsonObject document = feedDocument({}, 0, {});
     EXPECT_EQ(document, QJsonDocument::fromJson(R"({
         "version": 1, "time": null, "link": "disconnected", "board": "grey",
-        "home": {"name": "", "code": "", "score": 0, "fouls": 0, "players": []},
-        "guest": {"name": "", "code": "", "score": 0, "fouls": 0, "players": []}})")
+        "home": {"name": "", "code": "", "score": 0, "periods": [0, 0, 0, 0], "fouls": 0,
+                 "players": []},
+        "guest": {"name": "", "code": "", "score": 0, "periods": [0, 0, 0, 0], "fouls": 0,
+                  "players": []}})")
                             .object());
+}
+
+TEST(FeedDocument, GivesTheCaptainAndTheNameWithoutTheMark) {
+    const struct {
+        const char* sent;
+        const char* name;
+        const char* boardName;
+        bool captain;
+    } cases[] = {
+        {"Mustermann, Max (*)", "Mustermann, Max", "Max Musterman", true},
+        {"(*)Mustermann, Max", "Mustermann, Max", "Max Musterman", true},
+        {"Mustermann (*), Max", "Mustermann , Max", "Max Musterman", true},
+        {"Mustermann, Max", "Mustermann, Max", "Max Musterman", false},
+        {"Mustermann, Max *", "Mustermann, Max *", "Max * Musterm", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.sent);
+        const QJsonObject document = documentAfter({replyOf(changed(
+            [&](ScriptGame& game) { game.players[0].name = QString::fromUtf8(test.sent); }))});
+        const QJsonObject player = at(document, QStringLiteral("home.players.0")).toObject();
+        EXPECT_EQ(player[QStringLiteral("name")].toString(), QString::fromUtf8(test.name));
+        EXPECT_EQ(player[QStringLiteral("boardName")].toString(),
+                  QString::fromUtf8(test.boardName));
+        EXPECT_EQ(player[QStringLiteral("captain")], test.captain);
+        EXPECT_EQ(at(document, QStringLiteral("home.players.1.captain")), false);
+    }
 }
 
 TEST(FeedDocument, NamesTheLinkAsTheStreamShouldSeeIt) {

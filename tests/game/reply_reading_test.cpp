@@ -24,9 +24,10 @@ TXMLData homeNamed(const char* name) {
     return data;
 }
 
-TXMLData homeScored(int score) {
+TXMLData homeScored(int score, const PeriodScores& periods) {
     TXMLData data;
     data.TeamHomeScore = score;
+    data.teamHomePeriods = periods;
     return data;
 }
 
@@ -73,21 +74,25 @@ TEST(ReplyReading, EachRuleReadsItsValueFromOneReply) {
          homeNamed("A & B ä")},
         {"the first child of a name counts", partials("<TEAMNM>Alba</TEAMNM><TEAMNM>X</TEAMNM>"),
          homeNamed("Alba")},
-        {"the four quarters add up", partials("<Q1>10</Q1><Q2>20</Q2><Q3>30</Q3><Q4>40</Q4>"),
-         homeScored(100)},
-        {"a blank before a quarter's number is allowed", partials("<Q1> 12</Q1>"), homeScored(12)},
+        {"the four quarters add up and are kept as given",
+         partials("<Q4>40</Q4><Q2>20</Q2><Q1>10</Q1><Q3>30</Q3>"),
+         homeScored(100, {10, 20, 30, 40})},
+        {"a blank before a quarter's number is allowed", partials("<Q1> 12</Q1>"),
+         homeScored(12, {12, 0, 0, 0})},
         {"a blank after a quarter's number makes it 0", partials("<Q1>12 </Q1><Q2>1</Q2>"),
-         homeScored(1)},
+         homeScored(1, {0, 1, 0, 0})},
         {"a quarter on an indented line of its own counts 0",
-         partials("<Q1>\n      12\n    </Q1><Q2>1</Q2>"), homeScored(1)},
+         partials("<Q1>\n      12\n    </Q1><Q2>1</Q2>"), homeScored(1, {0, 1, 0, 0})},
         {"a sign and hexadecimal quarters convert",
-         partials("<Q1>+7</Q1><Q2>$10</Q2><Q3>0x10</Q3><Q4>-3</Q4>"), homeScored(36)},
+         partials("<Q1>+7</Q1><Q2>$10</Q2><Q3>0x10</Q3><Q4>-3</Q4>"),
+         homeScored(36, {7, 16, 16, -3})},
         {"a quarter that is no number counts 0", partials("<Q1>zwölf</Q1><Q2></Q2><Q3/><Q4>5</Q4>"),
-         homeScored(5)},
+         homeScored(5, {0, 0, 0, 5})},
         {"a quarter beyond 32 bits counts 0", partials("<Q1>2147483648</Q1><Q2>5</Q2>"),
-         homeScored(5)},
-        {"the quarter sum wraps at 32 bits", partials("<Q1>2147483647</Q1><Q2>1</Q2>"),
-         homeScored(-2147483647 - 1)},
+         homeScored(5, {0, 5, 0, 0})},
+        {"the quarter sum wraps at 32 bits, the quarters stay as given",
+         partials("<Q1>2147483647</Q1><Q2>1</Q2>"),
+         homeScored(-2147483647 - 1, {2147483647, 1, 0, 0})},
         {"a third PARTIALS element is ignored",
          QStringLiteral("<dsTV><PARTIALS><TEAMCD>A</TEAMCD></PARTIALS>"
                         "<PARTIALS><TEAMCD>B</TEAMCD></PARTIALS>"
@@ -96,43 +101,55 @@ TEST(ReplyReading, EachRuleReadsItsValueFromOneReply) {
         {"points on an indented line of their own are a number",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>\n      14\n    </PNTS>"
                         "<CM>$2</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 2, 14, fresh))},
+         lonePlayer(playerRow("", "", "", 2, 14, fresh, "P"))},
         {"the first of two points values counts",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>3</PNTS><CM>1</CM><PNTS>x</PNTS>"
                         "<CM>y</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 1, 3, fresh))},
-        {"a trailing (*) and the blank before it are removed",
+         lonePlayer(playerRow("", "", "", 1, 3, fresh, "P"))},
+        {"a trailing (*) and the blank before it are removed: the player is captain",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>Max (*)</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("Max", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("Max", "", "", 0, 0, fresh | MarkCaptain, "P"))},
         {"only the first (*) is removed",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>(*)(*)Max</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("(*)Max", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("(*)Max", "", "", 0, 0, fresh | MarkCaptain, "P"))},
         {"blanks around an inner (*) stay",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>Max (*) Jr</PLYRNM>"
                         "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("Max  Jr", "", "", 0, 0, fresh))},
+         lonePlayer(playerRow("Max  Jr", "", "", 0, 0, fresh | MarkCaptain, "P"))},
+        {"a (*) alone is the captain without a name",
+         QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM> (*) </PLYRNM>"
+                        "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound | MarkCaptain, "P"))},
+        {"a star without its brackets is no captain's mark",
+         QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PLYRNM>Max *</PLYRNM>"
+                        "<PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
+         lonePlayer(playerRow("Max *", "", "", 0, 0, fresh, "P"))},
+        {"the player's code is trimmed",
+         QStringLiteral("<dsTV><STATS><PLYRCD>\n  P7 \n</PLYRCD><PNTS>0</PNTS><CM>0</CM>"
+                        "</STATS></dsTV>"),
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound, "P7"))},
         {"a new row that holds only empty values and zeros is not marked changed",
          QStringLiteral("<dsTV><STATS><PLYRCD>P</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 0, 0, MarkFound))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound, "P"))},
         {"an on-court code matches without letter case",
          QStringLiteral("<dsTV><PARTIALS><PLAYING>a1</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>A1</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh, "A1"))},
         {"a blank after a comma belongs to the next on-court code",
          QStringLiteral("<dsTV><PARTIALS><PLAYING>A1, B2</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>B2</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 0, 0, MarkFound))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkFound, "B2"))},
         {"the guest's on-court codes count as well",
          QStringLiteral("<dsTV><PARTIALS/><PARTIALS><PLAYING>B2</PLAYING></PARTIALS>"
                         "<STATS><PLYRCD>B2</PLYRCD><PNTS>0</PNTS><CM>0</CM></STATS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh))},
+         lonePlayer(playerRow("", "", "", 0, 0, MarkActive | fresh, "B2"))},
         {"sections may come in any order",
          QStringLiteral("<dsTV><stats><PLYRCD>A1</PLYRCD><PNTS>3</PNTS><CM>0</CM></stats>"
                         "<Fouls><TEAMAPERIOD>2</TEAMAPERIOD></Fouls>"
                         "<PARTIALS><PLAYING>A1</PLAYING></PARTIALS></dsTV>"),
-         lonePlayer(playerRow("", "", "", 0, 3, MarkActive | fresh), 2)},
+         lonePlayer(playerRow("", "", "", 0, 3, MarkActive | fresh, "A1"), 2)},
     };
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,17 @@ TXMLData edited(TXMLData data, const std::function<void(TXMLData&)>& edit) {
     return data;
 }
 
+// game.xml with each text replaced by its replacement.
+QString gameReplyWith(const std::vector<std::pair<const char*, const char*>>& replacements) {
+    QString reply = fixtureReply("game.xml");
+    for (const auto& [text, replacement] : replacements) {
+        const QString from = QString::fromUtf8(text);
+        EXPECT_EQ(reply.count(from), 1) << text;
+        reply.replace(from, QString::fromUtf8(replacement));
+    }
+    return reply;
+}
+
 TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
     const QString game = fixtureReply("game.xml");
     const SequenceCase cases[] = {
@@ -78,6 +90,7 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
                     d.TeamGuestName.clear();
                     d.TeamGuestCode.clear();
                     d.TeamGuestScore = 0;
+                    d.teamGuestPeriods = {};
                     d.Player[3].Active = false;
                     d.Player[3].Changed = true;
                 }),
@@ -101,9 +114,31 @@ TEST(ReplySequence, TheSnapshotAndMarksAfterEachSequenceOfReplies) {
          edited(gameSent(),
                 [](TXMLData& d) {
                     d.Player[0].Active = false;
+                    d.Player[0].captain = false;
                     d.Player[0].Changed = true;
                     for (std::size_t i = 1; i < d.Player.size(); ++i)
                         notSeen(d.Player[i]);
+                }),
+         {false, false}},
+        // The board shows none of these: they are news for the feed only.
+        {"a captain's mark that moves marks no row",
+         {game, gameReplyWith({{"Mustermann, Max (*)", "Mustermann, Max"},
+                               {"Weiß, Jörg", "(*) Weiß, Jörg"}})},
+         edited(gameSent(),
+                [](TXMLData& d) {
+                    d.Player[0].captain = false;
+                    d.Player[2].captain = true;
+                }),
+         {false, false}},
+        {"a player's new code marks no row",
+         {game, gameReplyWith({{"<PLYRCD>B1</PLYRCD>", "<PLYRCD>B9</PLYRCD>"}})},
+         edited(gameSent(), [](TXMLData& d) { d.Player[2].playerCode = QStringLiteral("B9"); }),
+         {false, false}},
+        {"quarters that move and keep their sum are kept without a score change",
+         {game, gameReplyWith({{"<Q1>20</Q1>", "<Q1>19</Q1>"}, {"<Q2>18</Q2>", "<Q2>19</Q2>"}})},
+         edited(gameSent(),
+                [](TXMLData& d) {
+                    d.teamHomePeriods = {19, 19, 0, 0};
                 }),
          {false, false}},
         {"missing team fouls count 0",
@@ -163,6 +198,7 @@ TEST(ReplySequence, PointsThatAreNoNumberKeepWhatThePollAppliedBeforeThem) {
 
     TXMLData expected = gameSent();
     expected.TeamHomeScore = 48; // teams and fouls come before the players
+    expected.teamHomePeriods = {20, 18, 10, 0};
     expected.TeamHomeFouls = 4;
     expected.Player[0].Score = 14;
     expected.Player[0].Changed = true;
