@@ -1,77 +1,50 @@
 #include "feed/feed_server.h"
 
-#include <utility>
-#include <vector>
-
+#include <QHostAddress>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "feed/feed_pages.h"
+#include "feed/feed_connection.h"
+#include "feed/feed_routes.h"
 
 namespace {
 
-using Status = QHttpServerResponder::StatusCode;
-using Header = std::pair<QByteArray, QByteArray>;
+const QString timeKey = QStringLiteral("time");
 
-const QByteArray anyOrigin = QByteArrayLiteral("*");
-const QByteArray allowOriginHeader = QByteArrayLiteral("Access-Control-Allow-Origin");
-const QByteArray contentTypeHeader = QByteArrayLiteral("Content-Type");
-const QByteArray cacheControlHeader = QByteArrayLiteral("Cache-Control");
-
-// The send buffer the system keeps for an event stream: small, so that a client that stops
-// reading shows in the queue soon.
-constexpr int streamSendBuffer = 64 * 1024;
-
-// An answer with its length; HEAD gets the same head without the body.
-void answer(QHttpServerResponder& responder, bool head, Status status, const QByteArray& body,
-            const std::vector<Header>& headers) {
-    responder.writeStatusLine(status);
-    for (const auto& [name, value] : headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(body.size()));
-    responder.writeBody(head ? QByteArray() : body);
+QByteArray compact(const QJsonObject& document) {
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
-void answerText(QHttpServerResponder& responder, bool head, Status status, const QByteArray& text,
-                std::vector<Header> headers = {}) {
-    headers.emplace_back(contentTypeHeader, QByteArrayLiteral("text/plain; charset=utf-8"));
-    answer(responder, head, status, text, headers);
+bool sameButTime(const QJsonObject& one, const QJsonObject& other) {
+    QJsonObject aligned = one;
+    aligned.insert(timeKey, other.value(timeKey));
+    return aligned == other;
 }
 
-// The top-level time's value: the text after its key up to the next comma or brace (a null or
-// a time, neither holds one). A quote inside a text is escaped, so the key cannot be matched
-// inside a player's name.
-std::pair<qsizetype, qsizetype> timeValueSpan(QByteArrayView document) {
-    const QByteArrayView key = "\"time\":";
-    qsizetype at = document.lastIndexOf(key);
-    while (at > 0 && document[at - 1] != ',' && document[at - 1] != '{')
-        at = document.first(at).lastIndexOf(key);
-    if (at <= 0)
-        return {document.size(), document.size()};
-    const qsizetype start = at + key.size();
-    qsizetype end = start;
-    while (end < document.size() && document[end] != ',' && document[end] != '}')
-        ++end;
-    return {start, end};
+// What the answer says of the connection: "close" when it closes after it (asked for, an
+// HTTP/1.0 request without keep-alive, or a request the meter could not follow to its end),
+// "keep-alive" for an HTTP/1.0 client that asked to keep it.
+QByteArray connectionAfter(const QHttpServerRequest& request,
+                           const std::optional<RequestHead>& head) {
+    const QByteArray asked = request.value(QByteArrayLiteral("connection")).toLower();
+    if (!head || asked.contains("close"))
+        return QByteArrayLiteral("close");
+    if (head->http10)
+        return asked.contains("keep-alive") ? QByteArrayLiteral("keep-alive")
+                                            : QByteArrayLiteral("close");
+    return {};
 }
 
-// Whether two compact documents differ in nothing but the time.
-bool sameButTime(QByteArrayView one, QByteArrayView other) {
-    const auto [oneStart, oneEnd] = timeValueSpan(one);
-    const auto [otherStart, otherEnd] = timeValueSpan(other);
-    return one.first(oneStart) == other.first(otherStart) &&
-           one.sliced(oneEnd) == other.sliced(otherEnd);
+bool asksForWebSocket(const QHttpServerRequest& request) {
+    return request.value(QByteArrayLiteral("upgrade")).toLower().contains("websocket");
 }
 
 } // namespace
 
-FeedError::FeedError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-/// Accepts connections for the feed, so that each is measured and counted before the HTTP
-/// server's parser sees a byte.
+/// Accepts connections for the feed, so that each has its FeedConnection, measuring, before
+/// the HTTP server's parser sees a byte, and is admitted or refused first.
 class FeedListener : public QTcpServer {
 public:
     explicit FeedListener(FeedServer& server) : QTcpServer(&server), server_(server) {}
@@ -83,15 +56,19 @@ protected:
             delete socket;
             return;
         }
-        if (server_.clientCount() >= server_.limits_.maxClients) {
-            server_.refuse(socket, 503, QByteArrayLiteral("Service Unavailable"));
+        auto* connection = new FeedConnection(*socket, server_, server_.limits_);
+        connect(
+            connection, &QObject::destroyed, &server_,
+            [this] { server_.holdAcceptingWhileClosing(); }, Qt::QueuedConnection);
+        if (const std::optional<FeedAnswer> refusal = server_.admission(*connection)) {
+            connection->refuse(*refusal);
+            server_.holdAcceptingWhileClosing();
             return;
         }
-        server_.accept(socket);
-        // The HTTP server connects its parser here, after the meter and before the judge.
+        // Qt 6.4's HTTP server connects its parser to the socket within this call: after the
+        // connection's meter, before what follows the parser (FeedConnection).
         addPendingConnection(socket);
-        connect(socket, &QTcpSocket::readyRead, &server_,
-                [this, socket] { server_.judge(socket); });
+        connection->followParser();
     }
 
 private:
@@ -99,13 +76,13 @@ private:
 };
 
 FeedServer::FeedServer(FeedLimits limits, QObject* parent)
-    : QAbstractHttpServer(parent), limits_(limits) {
+    : QAbstractHttpServer(parent), limits_(limits), events_(limits.heartbeatMs) {
     connect(&sweepTimer_, &QTimer::timeout, this, [this] { sweep(); });
 }
 
 FeedServer::~FeedServer() {
     sweepTimer_.stop();
-    delete listener_; // its connections go while the bookkeeping still stands
+    delete listener_; // its connections go while the server still stands
 }
 
 void FeedServer::start(const QString& address, quint16 port) {
@@ -138,225 +115,121 @@ void FeedServer::start(const QString& address, quint16 port) {
     listener_ = listener;
     bind(listener);
     sweepTimer_.start(limits_.sweepMs);
+    events_.start();
 }
 
 quint16 FeedServer::port() const {
     return listener_ ? listener_->serverPort() : 0;
 }
 
+QByteArray FeedServer::document() const {
+    return document_.isEmpty() ? QByteArray() : compact(document_);
+}
+
 int FeedServer::clientCount() const {
-    return static_cast<int>(clients_.size()) - closing_;
+    int clients = 0;
+    for (const FeedConnection* connection : connections())
+        clients += connection->holdsPlace() ? 1 : 0;
+    return clients;
 }
 
 int FeedServer::streamCount() const {
-    int streams = 0;
-    for (const auto& [socket, client] : clients_)
-        streams += client.mode == Mode::Stream ? 1 : 0;
-    return streams;
+    return events_.count();
 }
 
-void FeedServer::accept(QTcpSocket* socket) {
-    Client& client = clients_[socket];
-    client.meter = HeadMeter(limits_.request);
-    client.idle.start();
-    // What arrives is held until the parser has the whole request: bounded, so that an
-    // endless request stops being read and is refused.
-    socket->setReadBufferSize(limits_.request.head + limits_.request.body + 1024);
-    connect(socket, &QObject::destroyed, this, [this](QObject* gone) {
-        const auto found = clients_.find(gone);
-        if (found == clients_.end())
-            return;
-        if (found->second.mode == Mode::Closing)
-            --closing_;
-        clients_.erase(found);
-    });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { measure(socket); });
-}
-
-// Answers without a request the parser finished, reads and drops what still comes, and
-// closes after a while: closed at once with unread input, the system would send a reset
-// instead of the answer.
-void FeedServer::refuse(QTcpSocket* socket, int status, const QByteArray& reason) {
-    const auto found = clients_.find(socket);
-    if (found == clients_.end()) {
-        if (closing_ >= limits_.maxClients) { // a flood of refused ones: no answer
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        clients_[socket].mode = Mode::Closing;
-        connect(socket, &QObject::destroyed, this, [this](QObject* gone) {
-            if (clients_.erase(gone) > 0)
-                --closing_;
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    } else {
-        if (found->second.mode == Mode::Closing)
-            return;
-        found->second.mode = Mode::Closing;
+// A place for the newcomer while there is one in all and one in its address's share.
+std::optional<FeedAnswer> FeedServer::admission(const FeedConnection& newcomer) const {
+    int clients = 0;
+    int fromAddress = 0;
+    for (const FeedConnection* connection : connections()) {
+        if (connection == &newcomer || !connection->holdsPlace())
+            continue;
+        ++clients;
+        fromAddress += connection->address() == newcomer.address() ? 1 : 0;
     }
-    ++closing_;
-    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    const QByteArray body = reason + '\n';
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                  "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    socket->flush();
-    connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
-    QTimer::singleShot(limits_.lingerMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
+    if (clients < limits_.maxClients && fromAddress < limits_.maxClientsPerAddress)
+        return std::nullopt;
+    return textAnswer(503, QByteArrayLiteral("Service Unavailable"));
 }
 
-void FeedServer::measure(QTcpSocket* socket) {
-    const auto found = clients_.find(socket);
-    if (found != clients_.end() && found->second.mode == Mode::Requests)
-        found->second.meter.take(socket->peek(socket->bytesAvailable()));
+// Each refused connection gets its answer and lingers a while. While as many are closing as
+// there are places, no more are accepted: the next wait in the system's queue, not refused by
+// a reset, until one has gone.
+void FeedServer::holdAcceptingWhileClosing() {
+    if (!listener_)
+        return;
+    int closing = 0;
+    for (const FeedConnection* connection : connections())
+        closing += connection->mode() == FeedConnection::Mode::Closing ? 1 : 0;
+    if (closing >= limits_.maxClients)
+        listener_->pauseAccepting();
+    else
+        listener_->resumeAccepting();
 }
 
-void FeedServer::judge(QTcpSocket* socket) {
-    const auto found = clients_.find(socket);
-    if (found == clients_.end() || found->second.mode != Mode::Requests)
-        return;
-    switch (found->second.meter.verdict()) {
-    case HeadMeter::Verdict::Fine:
-        return;
-    case HeadMeter::Verdict::LineTooLong:
-        refuse(socket, 414, QByteArrayLiteral("URI Too Long"));
-        return;
-    case HeadMeter::Verdict::HeadTooLarge:
-        refuse(socket, 431, QByteArrayLiteral("Request Header Fields Too Large"));
-        return;
-    case HeadMeter::Verdict::BodyTooLarge:
-        refuse(socket, 413, QByteArrayLiteral("Payload Too Large"));
-        return;
-    }
+std::vector<FeedConnection*> FeedServer::connections() const {
+    if (!listener_)
+        return {};
+    const QList<FeedConnection*> found = listener_->findChildren<FeedConnection*>();
+    return {found.begin(), found.end()};
 }
 
 bool FeedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const auto found = clients_.find(socket);
-    if (found == clients_.end() || found->second.mode != Mode::Requests)
+    FeedConnection* connection = FeedConnection::of(socket);
+    if (!connection || connection->mode() != FeedConnection::Mode::Requests)
         return true;
-    Client& client = found->second;
-    // A request that came whole in one piece is measured here, before it is answered.
-    const HeadMeter::Verdict verdict = client.meter.verdict();
-    if (verdict == HeadMeter::Verdict::LineTooLong) {
-        refuse(socket, 414, QByteArrayLiteral("URI Too Long"));
-        return true;
-    }
-    if (verdict == HeadMeter::Verdict::HeadTooLarge) {
-        refuse(socket, 431, QByteArrayLiteral("Request Header Fields Too Large"));
-        return true;
-    }
-    client.meter.reset();
-    client.idle.restart();
+    const std::optional<RequestHead> head = connection->takeHead();
+    const QByteArray after = connectionAfter(request, head);
+    const bool headOnly = request.method() == QHttpServerRequest::Method::Head;
+    const bool reads = headOnly || request.method() == QHttpServerRequest::Method::Get;
+    const FeedRoute* route = findFeedRoute(request.url().path());
 
-    const QString path = request.url().path();
-    const bool head = request.method() == QHttpServerRequest::Method::Head;
-    const bool get = request.method() == QHttpServerRequest::Method::Get;
-    const bool known = path == QLatin1String("/game.json") || path == QLatin1String("/events");
-    const std::optional<FeedPage> page = known ? std::nullopt : feedPage(path);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    if (!known && !page) {
-        answerText(responder, head, Status::NotFound, QByteArrayLiteral("Not Found\n"));
-    } else if (!get && !head) {
-        answerText(responder, false, Status::MethodNotAllowed,
-                   QByteArrayLiteral("Method Not Allowed\n"),
-                   {{QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")}});
-    } else if (page) {
-        answer(responder, head, Status::Ok, page->body,
-               {{contentTypeHeader, page->contentType},
-                {cacheControlHeader, QByteArrayLiteral("no-cache")}});
-    } else if (path == QLatin1String("/game.json")) {
-        answer(responder, head, Status::Ok, document_,
-               {{contentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8")},
-                {cacheControlHeader, QByteArrayLiteral("no-store")},
-                {allowOriginHeader, anyOrigin}});
+    if (request.body().size() > limits_.request.body) {
+        connection->refuse(textAnswer(413, QByteArrayLiteral("Payload Too Large")));
+    } else if (asksForWebSocket(request)) {
+        // The feed speaks no WebSocket; Qt 6.4 closes the connection after this answer.
+        connection->answer(textAnswer(400, QByteArrayLiteral("Bad Request")), headOnly,
+                           QByteArrayLiteral("close"));
+    } else if (!route) {
+        connection->answer(textAnswer(404, QByteArrayLiteral("Not Found")), headOnly, after);
+    } else if (!reads) {
+        FeedAnswer refused = textAnswer(405, QByteArrayLiteral("Method Not Allowed"));
+        refused.headers.emplace_back(QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD"));
+        connection->answer(refused, false, after);
+    } else if (route->eventStream && !headOnly) {
+        connection->startStream(route->answer(document_).bytes(false) + dataEvent(document()));
+        events_.add(*connection);
     } else {
-        responder.writeStatusLine(Status::Ok);
-        responder.writeHeaders({{contentTypeHeader, QByteArrayLiteral("text/event-stream")},
-                                {cacheControlHeader, QByteArrayLiteral("no-cache")},
-                                {allowOriginHeader, anyOrigin}});
-        if (head) {
-            responder.writeBody(QByteArray());
-            return true;
-        }
-        responder.writeBody(QByteArray());
-        startStream(socket, client);
+        connection->answer(route->answer(document_), headOnly, after);
     }
     return true;
 }
 
-void FeedServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    answerText(responder, request.method() == QHttpServerRequest::Method::Head, Status::NotFound,
-               QByteArrayLiteral("Not Found\n"));
-}
-
-// From here on the connection only receives: what the client still sends is dropped.
-void FeedServer::startStream(QTcpSocket* socket, Client& client) {
-    client.mode = Mode::Stream;
-    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
-    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, streamSendBuffer);
-    send(socket, "data: " + document_ + "\n\n");
-}
-
-void FeedServer::send(QTcpSocket* socket, const QByteArray& bytes) {
-    socket->write(bytes);
-    socket->flush(); // out now, in this turn of the event loop, as far as the system takes it
-    if (socket->bytesToWrite() <= limits_.maxQueuedBytes)
-        return;
-    // A client that does not read is dropped before its queue costs more.
-    const auto found = clients_.find(socket);
-    if (found != clients_.end() && found->second.mode != Mode::Closing) {
-        found->second.mode = Mode::Closing;
-        ++closing_;
-    }
-    socket->abort();
-    socket->deleteLater();
-}
+// Every request is answered by handleRequest, which returns true. Qt 6.4 calls this beside
+// it for a WebSocket handshake (Connection: Upgrade, Upgrade: websocket), answered already.
+void FeedServer::missingHandler(const QHttpServerRequest& /*request*/, QTcpSocket* /*socket*/) {}
 
 void FeedServer::publishTime(const QJsonValue& time) {
-    const auto [start, end] = timeValueSpan(document_);
-    if (start >= document_.size())
-        return;
-    // A time is digits and ASCII signs, nothing a JSON text escapes.
-    const QByteArray value =
-        time.isString() ? '"' + time.toString().toLatin1() + '"' : QByteArrayLiteral("null");
-    document_.replace(start, end - start, value);
+    if (document_.contains(timeKey))
+        document_.insert(timeKey, time);
 }
 
 void FeedServer::publish(const QJsonObject& document) {
-    document_ = QJsonDocument(document).toJson(QJsonDocument::Compact);
-    if (sentOnce_ && sameButTime(document_, sent_))
+    document_ = document;
+    if (sent_ && sameButTime(document_, *sent_))
         return;
     sent_ = document_;
-    sentOnce_ = true;
-    const QByteArray message = "data: " + document_ + "\n\n";
-    std::vector<QTcpSocket*> streams;
-    for (const auto& [socket, client] : clients_) {
-        if (client.mode == Mode::Stream)
-            streams.push_back(static_cast<QTcpSocket*>(socket));
-    }
-    for (QTcpSocket* socket : streams)
-        send(socket, message);
+    events_.send(dataEvent(compact(document_)));
 }
 
+// A connection that is no event stream and whose client took no answer for the idle time is
+// closed: a browser keeps idle connections open, a client that sends requests but reads no
+// answers keeps none drained, and one that asked for the close may never read its answer.
 void FeedServer::sweep() {
-    std::vector<QTcpSocket*> streams;
-    std::vector<QTcpSocket*> idle;
-    for (const auto& [socket, client] : clients_) {
-        if (client.mode == Mode::Stream)
-            streams.push_back(static_cast<QTcpSocket*>(socket));
-        else if (client.mode == Mode::Requests && client.idle.elapsed() > limits_.idleMs)
-            idle.push_back(static_cast<QTcpSocket*>(socket));
-    }
-    for (QTcpSocket* socket : streams)
-        send(socket, QByteArrayLiteral(": keep-alive\n\n"));
-    for (QTcpSocket* socket : idle) {
-        socket->abort();
-        socket->deleteLater();
+    for (FeedConnection* connection : connections()) {
+        const FeedConnection::Mode mode = connection->mode();
+        if ((mode == FeedConnection::Mode::Requests || mode == FeedConnection::Mode::Closing) &&
+            connection->sinceDrained() > limits_.idleMs)
+            connection->drop();
     }
 }

@@ -1,50 +1,28 @@
 #pragma once
 
-#include <memory>
-#include <stdexcept>
-#include <unordered_map>
+#include <optional>
+#include <vector>
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QTimer>
 
-#include "feed/head_meter.h"
+#include "feed/event_fan_out.h"
+#include "feed/feed_answer.h"
+#include "feed/feed_limits.h"
 
 class QTcpSocket;
+class FeedConnection;
 class FeedListener;
 
-/// The feed could not start; the message says why, in German, for the log and the tooltip.
-class FeedError : public std::runtime_error {
-public:
-    explicit FeedError(const QString& message);
-};
-
-/// What the feed allows, so that no client can cost the connector more than a known bound.
-struct FeedLimits {
-    /// Connections at once; one more is answered 503 and closed.
-    int maxClients = 32;
-    /// Bytes waiting to go out to one client; past it the client is dropped.
-    qint64 maxQueuedBytes = 256 * 1024;
-    RequestBounds request = {};
-    /// A connection that is no event stream and sends no complete request for this long is
-    /// closed (a browser keeps idle connections open).
-    int idleMs = 30000;
-    /// How often event streams get a comment line and idle connections are looked for.
-    int sweepMs = 15000;
-    /// How long a refused connection may still send before it is closed, so that it reads the
-    /// answer instead of a reset.
-    int lingerMs = 2000;
-};
-
-/// The feed's HTTP server (GET and HEAD only): "/game.json" (the document), "/events" (a
-/// stream of Server-Sent Events, one per change) and the pages compiled in. It never blocks:
-/// what a client does not read waits in its queue, and a client whose queue grows past the
-/// bound is dropped.
+/// The feed's HTTP server (GET and HEAD only): the routes of feed_routes.cpp ("/game.json",
+/// the event stream "/events", the pages compiled in). It never blocks and no client costs it
+/// more than the limits: each connection is a FeedConnection, which measures, answers and
+/// drops; the server admits connections, routes requests, keeps the document and closes idle
+/// connections.
 class FeedServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -57,17 +35,17 @@ public:
     /// The port listened on; 0 before start.
     quint16 port() const;
 
-    /// Takes the current document: "/game.json" serves it from now on, and each event stream
+    /// Takes the current document: the routes serve it from now on, and each event stream
     /// gets it when it differs from the last one sent in more than its time.
     void publish(const QJsonObject& document);
     /// Puts a new time into the document served, the rest unchanged: no event, and next to
     /// no cost for a poll that brought nothing new. The time is a feedTime text or null.
     void publishTime(const QJsonValue& time);
 
-    /// The document "/game.json" serves now, compact.
-    const QByteArray& document() const { return document_; }
+    /// The document served now, compact; empty before the first.
+    QByteArray document() const;
 
-    /// Connections open now (requests, event streams, refused ones still closing excluded).
+    /// Connections open now (requests and event streams; refused ones still closing excluded).
     int clientCount() const;
     /// Event streams open now.
     int streamCount() const;
@@ -78,27 +56,16 @@ protected:
 
 private:
     friend class FeedListener;
-    enum class Mode { Requests, Stream, Closing };
-    struct Client {
-        HeadMeter meter;
-        Mode mode = Mode::Requests;
-        QElapsedTimer idle;
-    };
 
-    void accept(QTcpSocket* socket);
-    void refuse(QTcpSocket* socket, int status, const QByteArray& reason);
-    void startStream(QTcpSocket* socket, Client& client);
-    void measure(QTcpSocket* socket);
-    void judge(QTcpSocket* socket);
-    void send(QTcpSocket* socket, const QByteArray& bytes);
+    std::optional<FeedAnswer> admission(const FeedConnection& newcomer) const;
+    void holdAcceptingWhileClosing();
+    std::vector<FeedConnection*> connections() const;
     void sweep();
 
     FeedLimits limits_;
     FeedListener* listener_ = nullptr;
-    std::unordered_map<QObject*, Client> clients_;
-    int closing_ = 0;
-    QByteArray document_;
-    QByteArray sent_; // the last document the streams got
-    bool sentOnce_ = false;
+    QJsonObject document_;
+    std::optional<QJsonObject> sent_; // the last document the streams got
+    EventFanOut events_;
     QTimer sweepTimer_;
 };

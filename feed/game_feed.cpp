@@ -33,17 +33,19 @@ template <typename Call> void runIn(QObject* object, Call&& call) {
 GameFeed::GameFeed(FeedLimits limits) : worker_(new FeedWorker(limits)) {
 #if QT_CONFIG(ssl)
     // Qt's HTTP server makes a TLS configuration as it is made, which loads and sets up the
-    // system's TLS library. Made first here, on the caller's thread, the library is set up
-    // once for the process and released at its end. Made first by the feed's thread, the
-    // library keeps state for that thread that it releases only as the thread's last act,
-    // after the thread has told it ended: a program that ends right then ends beside a thread
-    // still tearing that state down.
+    // system's TLS library: the configuration is part of the server's private data whenever
+    // Qt is built with TLS, and its empty key loads the active TLS backend. The feed cannot go
+    // without it: even choosing another backend loads them all to find it. Made first here,
+    // on the caller's thread, the library is set up once for the process and released at its
+    // end. Made first by the feed's thread, the library keeps state for that thread that it
+    // releases only as the thread's last act, after the thread has told it ended: a program
+    // that ends right then ends beside a thread still tearing that state down.
     [[maybe_unused]] const QSslConfiguration setUpOnThisThread;
 #endif
     thread_.setObjectName(QStringLiteral("feed"));
     worker_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
+    thread_.start(QThread::LowPriority);
 }
 
 GameFeed::~GameFeed() {

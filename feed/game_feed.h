@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "feed/feed_document.h"
-#include "feed/feed_server.h"
+#include "feed/feed_limits.h"
 #include "game/snapshot.h"
 
 class FeedWorker;
@@ -16,7 +16,8 @@ class FeedWorker;
 /// The feed as the window keeps it. The window's thread only decides whether a poll changed
 /// what the feed tells, and hands a copy of it to the feed's own thread: there the document
 /// is built and the server (which lives in that thread) serves it and sends it to the event
-/// streams, so that the feed never delays the board.
+/// streams, so that the feed never delays the board. The feed's thread runs at a lower
+/// priority than the caller's.
 class GameFeed {
 public:
     explicit GameFeed(FeedLimits limits = {});

@@ -1,39 +1,65 @@
 #pragma once
 
+#include <deque>
+#include <optional>
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
-/// The sizes a request may reach before it is refused.
-struct RequestBounds {
-    qsizetype line = 8 * 1024;  ///< the request line, up to its line feed
-    qsizetype head = 16 * 1024; ///< the request line and the headers, up to the empty line
-    qsizetype body = 16 * 1024; ///< what follows the head before the request is complete
+#include "feed/feed_limits.h"
+
+/// What the meter saw of a request's head that the HTTP parser does not tell.
+struct RequestHead {
+    /// "HTTP/1.0" on the request line.
+    bool http10 = false;
 };
 
-/// Measures a request while it arrives, to refuse one that grows too large before the HTTP
-/// parser has taken it whole. It only counts: the line ends at the first line feed, the head
-/// at the first empty line; whatever comes after is counted as body until reset.
+/// Measures the requests of a connection as they arrive, each byte once, to refuse one that
+/// grows too large before the HTTP parser has taken it whole. It follows requests one after
+/// another as the parser does: a request line (whitespace before it skipped), headers up to
+/// the empty line, then as many bytes of body as Content-Length says. After a request with
+/// Transfer-Encoding it cannot tell where that request ends: everything after that head
+/// counts as its body.
 class HeadMeter {
 public:
     enum class Verdict { Fine, LineTooLong, HeadTooLarge, BodyTooLarge };
 
     explicit HeadMeter(RequestBounds bounds = {}) : bounds_(bounds) {}
 
-    /// Counts the next bytes of the request in progress.
+    /// Counts the next bytes of the connection.
     void take(QByteArrayView bytes);
-    /// Whether the request measured so far stays within the bounds.
-    Verdict verdict() const;
-    /// A request was complete: the next bytes start a new one.
-    void reset();
+    /// Whether every request so far stays within the bounds; the first one past them decides
+    /// and nothing after it is measured.
+    Verdict verdict() const { return verdict_; }
+    /// Whether a request whose head was whole and within the bounds waits for its answer.
+    bool headWaiting() const { return !heads_.empty(); }
+    /// The oldest such request's head, taken as it is answered; none for a request with
+    /// Transfer-Encoding.
+    std::optional<RequestHead> takeHead();
 
 private:
+    enum class Part { Line, Headers, Body, Unframed };
+
+    void takeLineByte(char c);
+    void takeHeaderByte(char c);
+    void endHeaderLine();
+    void endHead();
+    void startRequest();
+
     RequestBounds bounds_;
+    Verdict verdict_ = Verdict::Fine;
+    Part part_ = Part::Line;
     qsizetype line_ = 0;
     qsizetype head_ = 0;
     qsizetype body_ = 0;
-    bool lineEnded_ = false;
-    bool headEnded_ = false;
-    // The bytes since the last line feed that are no carriage return: 0 means a line feed
-    // now ends the head.
-    qsizetype sinceLineFeed_ = 0;
+    bool lineStarted_ = false; // a byte other than whitespace came
+    QByteArray lineEnd_;       // the request line's last bytes, for its version
+    bool http10_ = false;
+    QByteArray headerLine_; // the current header line's first bytes
+    qsizetype headerLineSize_ = 0;
+    std::optional<qint64> contentLength_;
+    bool unreadableLength_ = false;
+    bool transferEncoding_ = false;
+    std::deque<RequestHead> heads_;
 };

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "feed/feed_server.h"
 #include "support/event_waits.h"
@@ -108,6 +112,15 @@ TEST_F(FeedServerTest, AnswersTheDocumentThePagesAndEveryBadRequest) {
          "POST / HTTP/1.1\r\nContent-Length: 60000\r\n\r\n" + QByteArray(60000, 'c'),
          "HTTP/1.1 413 Payload Too Large",
          {}},
+        {"a body just past the bound, in one piece",
+         "POST / HTTP/1.1\r\nContent-Length: 16385\r\n\r\n" + QByteArray(16385, 'c'),
+         "HTTP/1.1 413 Payload Too Large",
+         {}},
+        {"a body past the bound that announces no length",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4400\r\n" + QByteArray(0x4400, 'c') +
+             "\r\n0\r\n\r\n",
+         "HTTP/1.1 413 Payload Too Large",
+         {}},
         {"no HTTP at all", "hello\r\n\r\n", {}, {}},
     };
     for (const auto& test : cases) {
@@ -142,6 +155,82 @@ TEST_F(FeedServerTest, AnswersRequestsOneAfterAnotherOnOneConnection) {
     processEventsUntil([&] { return client.received().count("HTTP/1.1 ") == 2; }, waitMs);
     EXPECT_TRUE(client.received().startsWith("HTTP/1.1 200 OK"));
     EXPECT_TRUE(client.received().contains("HTTP/1.1 404 Not Found"));
+}
+
+// Together far past every bound, each within them: each is measured as itself, once.
+TEST_F(FeedServerTest, AnswersEveryPipelinedRequestOfABurstInOrder) {
+    FeedClient client(server->port());
+    const int requests = 2000;
+    QByteArray burst;
+    for (int at = 0; at < requests; ++at)
+        burst += at % 2 == 0 ? "GET /game.json HTTP/1.1\r\n\r\n"
+                             : "POST /game.json HTTP/1.1\r\nContent-Length: 4\r\n\r\nGET ";
+    client.send(burst);
+    client.send("GET /nothing HTTP/1.1\r\n\r\n");
+    processEventsUntil([&] { return client.received().count("HTTP/1.1 ") == requests + 1; },
+                       waitMs);
+    const QByteArray answers = client.received();
+    EXPECT_EQ(answers.count("HTTP/1.1 200 OK"), requests / 2);
+    EXPECT_EQ(answers.count("HTTP/1.1 405 Method Not Allowed"), requests / 2);
+    EXPECT_TRUE(answers.sliced(answers.lastIndexOf("HTTP/1.1 ")).startsWith("HTTP/1.1 404"))
+        << "in order";
+    EXPECT_FALSE(client.closed());
+}
+
+TEST_F(FeedServerTest, ClosesAfterTheAnswerWhereTheClientAsksOrSpeaksHttp10) {
+    startServer({.idleMs = 3600 * 1000});
+    const struct {
+        const char* what;
+        QByteArray request;
+        bool closes;
+        QByteArray connection;
+    } cases[] = {
+        {"Connection: close", "GET /game.json HTTP/1.1\r\nConnection: close\r\n\r\n", true,
+         "close"},
+        {"HTTP/1.0", "GET /game.json HTTP/1.0\r\n\r\n", true, "close"},
+        {"HTTP/1.0 unknown path", "GET /nothing HTTP/1.0\r\n\r\n", true, "close"},
+        {"HTTP/1.0 with keep-alive", "GET /game.json HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
+         false, "keep-alive"},
+        {"HTTP/1.1", "GET /game.json HTTP/1.1\r\n\r\n", false, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        FeedClient client(server->port());
+        client.send(test.request);
+        const QByteArray answer = client.answer();
+        EXPECT_TRUE(statusOf(answer) == "HTTP/1.1 200 OK" ||
+                    statusOf(answer) == "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(headerOf(answer, "Connection"), test.connection);
+        if (test.closes) {
+            EXPECT_TRUE(processEventsUntil([&] { return client.closed(); }, waitMs));
+        } else {
+            client.send("GET /nothing HTTP/1.1\r\n\r\n");
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return client.received().contains("HTTP/1.1 404 Not Found"); }, waitMs))
+                << "kept open";
+        }
+    }
+}
+
+TEST_F(FeedServerTest, GivesARequestThatAsksForAnUpgradeOneAnswer) {
+    const QByteArray websocket = "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+                                 "Sec-WebSocket-Version: 13\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    for (const QByteArray path : {"/events", "/game.json", "/nothing"}) {
+        SCOPED_TRACE(path.constData());
+        FeedClient client(server->port());
+        client.send("GET " + path + " HTTP/1.1\r\n" + websocket);
+        ASSERT_TRUE(processEventsUntil([&] { return client.closed(); }, waitMs));
+        EXPECT_EQ(statusOf(client.received()), "HTTP/1.1 400 Bad Request");
+        EXPECT_EQ(client.received().count("HTTP/1.1 "), 1) << client.received().constData();
+    }
+    // Another protocol is not taken up: the stream as asked, and one answer.
+    FeedClient stream(server->port());
+    stream.send("GET /events HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n");
+    ASSERT_EQ(stream.messages(1).size(), 1u);
+    server->publish(documentWith(2));
+    ASSERT_EQ(stream.messages(2).size(), 2u);
+    EXPECT_EQ(stream.received().count("HTTP/1.1 "), 1);
 }
 
 TEST_F(FeedServerTest, StreamsTheWholeStateFirstThenEveryChangeInOrder) {
@@ -189,6 +278,66 @@ TEST_F(FeedServerTest, TakesANewTimeWithoutAnEvent) {
     const std::vector<QByteArray> messages = stream.messages(2);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], compact(documentWith(2))) << "the time alone sent nothing";
+}
+
+TEST_F(FeedServerTest, SendsANamedHeartbeatWithTheConnectorsTimeToEachStream) {
+    const int heartbeatMs = 200;
+    startServer({.heartbeatMs = heartbeatMs});
+    FeedClient stream(server->port());
+    stream.send("GET /events HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(stream.messages(1).size(), 1u);
+    ASSERT_TRUE(processEventsUntil([&] { return !stream.namedEvents("heartbeat").empty(); },
+                                   heartbeatMs + waitMs));
+    const QByteArray time = stream.namedEvents("heartbeat").front();
+    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(time), Qt::ISODateWithMs).isValid())
+        << time.constData();
+    EXPECT_EQ(time.size(), QByteArray("2026-12-17T21:15:03.123+01:00").size())
+        << "as the document gives a time";
+    EXPECT_EQ(stream.dataLines().size(), 1u) << "no message besides the document";
+    EXPECT_FALSE(stream.received().contains(": keep-alive"));
+}
+
+// A client that sends requests in bursts and reads no answer: what waits for it stays within
+// the bound (and one answer more), and it is dropped.
+TEST_F(FeedServerTest, BoundsAndDropsAPipeliningClientThatNeverReads) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Under wine the system goes on taking what the server writes to a client "
+                    "that reads nothing, so the server's queue for it keeps running empty: "
+                    "shown on Linux.";
+#endif
+    const qint64 bound = 64 * 1024;
+    startServer({.maxQueuedBytes = bound});
+    const qint64 answerSize = ask("GET /overlay.js HTTP/1.1\r\n\r\n").size();
+    QTcpSocket greedy;
+    greedy.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    greedy.setReadBufferSize(1);
+    greedy.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(greedy.waitForConnected(waitMs));
+    QByteArray burst;
+    for (int at = 0; at < 100; ++at)
+        burst += "GET /overlay.js HTTP/1.1\r\n\r\n";
+    // The server's queues, looked at in every turn of the event loop.
+    qint64 mostQueued = 0;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, &everyTurn, [&] {
+        for (const QTcpSocket* socket : server->findChildren<QTcpSocket*>())
+            mostQueued = std::max(mostQueued, socket->bytesToWrite());
+    });
+    everyTurn.start(0);
+    const auto dropped = [&] { return greedy.state() == QAbstractSocket::UnconnectedState; };
+    // Until the system's buffers between the two are full too, which takes longer where the
+    // system does not keep the small send buffer the server asks for (wine).
+    QElapsedTimer sending;
+    sending.start();
+    while (!dropped() && sending.elapsed() < waitMs) {
+        if (greedy.bytesToWrite() < burst.size())
+            greedy.write(burst);
+        processEventsUntil(dropped, 5);
+    }
+    EXPECT_EQ(greedy.state(), QAbstractSocket::UnconnectedState) << "dropped";
+    EXPECT_LE(mostQueued, bound + answerSize);
+    EXPECT_GT(mostQueued, 0) << "the answers waited";
+    EXPECT_TRUE(processEventsUntil([&] { return server->clientCount() == 0; }, waitMs));
 }
 
 TEST_F(FeedServerTest, DropsAClientThatDoesNotReadAndKeepsServingTheOthers) {
@@ -248,12 +397,84 @@ TEST_F(FeedServerTest, RefusesOneClientMoreThanItsLimitUntilOneLeaves) {
     EXPECT_EQ(statusOf(ask("GET /game.json HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
 }
 
+TEST_F(FeedServerTest, GivesEachAddressItsShareAndRefusesOnlyTheOneOverIt) {
+    startServer({.maxClientsPerAddress = 2});
+    const QHostAddress busy(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<FeedClient>> streams;
+    for (int i = 0; i < 2; ++i) {
+        streams.push_back(std::make_unique<FeedClient>(server->port(), busy));
+        streams.back()->send("GET /events HTTP/1.1\r\n\r\n");
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return server->streamCount() == 2; }, waitMs));
+    const auto askFrom = [&](const QHostAddress& from) {
+        FeedClient client(server->port(), from);
+        client.send("GET /game.json HTTP/1.1\r\n\r\n");
+        return statusOf(client.answer());
+    };
+    EXPECT_EQ(askFrom(busy), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(askFrom(QHostAddress(QStringLiteral("127.0.0.3"))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(askFrom(QHostAddress::LocalHost), "HTTP/1.1 200 OK");
+    streams.pop_back();
+    ASSERT_TRUE(processEventsUntil([&] { return server->streamCount() == 1; }, waitMs));
+    EXPECT_EQ(askFrom(busy), "HTTP/1.1 200 OK");
+}
+
+TEST_F(FeedServerTest, AnswersEachOfManyRefusedAtOnce) {
+    startServer({.maxClients = 2, .lingerMs = 300});
+    std::vector<std::unique_ptr<FeedClient>> held;
+    for (int i = 0; i < 2; ++i)
+        held.push_back(std::make_unique<FeedClient>(server->port()));
+    ASSERT_TRUE(processEventsUntil([&] { return server->clientCount() == 2; }, waitMs));
+    std::vector<std::unique_ptr<FeedClient>> refused;
+    for (int i = 0; i < 20; ++i) {
+        refused.push_back(std::make_unique<FeedClient>(
+            server->port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
+        refused.back()->send("GET /game.json HTTP/1.1\r\n\r\n");
+    }
+    for (const auto& client : refused) {
+        EXPECT_EQ(statusOf(client->answer()), "HTTP/1.1 503 Service Unavailable");
+        EXPECT_TRUE(processEventsUntil([&] { return client->closed(); }, 300 + waitMs));
+    }
+}
+
 TEST_F(FeedServerTest, ClosesAConnectionThatSendsNoWholeRequestInTime) {
     startServer({.idleMs = 200, .sweepMs = 100});
     FeedClient silent(server->port());
     silent.send("GET /game.json HTTP/1.1\r\n");
     EXPECT_TRUE(processEventsUntil([&] { return silent.closed(); }, 200 + 100 + waitMs));
     EXPECT_EQ(server->clientCount(), 0);
+}
+
+// The idle time counts from the last answer the client took, not from its last request.
+TEST_F(FeedServerTest, ClosesAConnectionWhoseClientTakesNoAnswerInTime) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Under wine the system goes on taking what the server writes to a client "
+                    "that reads nothing, so the server's queue for it keeps running empty: "
+                    "shown on Linux.";
+#endif
+    // Only the idle time can drop it: its queue may grow far.
+    startServer({.maxQueuedBytes = 64 * 1024 * 1024, .idleMs = 300, .sweepMs = 100});
+    FeedClient reader(server->port());
+    QTcpSocket sleeper;
+    sleeper.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    sleeper.setReadBufferSize(1);
+    sleeper.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(sleeper.waitForConnected(waitMs));
+    QElapsedTimer sending;
+    sending.start();
+    // Requests all the time, each answered into the sleeper's full queue (in bursts, so that
+    // the system's buffers between the two fill soon also where they are large).
+    QByteArray burst;
+    for (int at = 0; at < 10; ++at)
+        burst += "GET /overlay.js HTTP/1.1\r\n\r\n";
+    while (sleeper.state() == QAbstractSocket::ConnectedState && sending.elapsed() < waitMs) {
+        if (sleeper.bytesToWrite() < burst.size())
+            sleeper.write(burst);
+        reader.send("GET /nothing HTTP/1.1\r\n\r\n");
+        processEventsUntil([] { return false; }, 20);
+    }
+    EXPECT_EQ(sleeper.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_FALSE(reader.closed()) << "the reader took each answer";
 }
 
 TEST(FeedServerStart, SaysWhyItCannotListen) {

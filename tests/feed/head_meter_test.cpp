@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <QByteArray>
 
@@ -36,8 +38,10 @@ TEST(HeadMeter, JudgesRequestsInPiecesOfAnySize) {
          Verdict::HeadTooLarge},
         {"headers that have not ended", "GET / HTTP/1.1\r\nX: " + QByteArray(60, 'b'),
          Verdict::HeadTooLarge},
-        {"a body within its bound", "POST / HTTP/1.1\r\n\r\n" + QByteArray(16, 'c'), Verdict::Fine},
-        {"a body past its bound", "POST / HTTP/1.1\r\n\r\n" + QByteArray(17, 'c'),
+        {"a body within its bound",
+         "POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\n" + QByteArray(16, 'c'), Verdict::Fine},
+        {"a body past its bound",
+         "POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\n" + QByteArray(17, 'c'),
          Verdict::BodyTooLarge},
         {"a blank line inside the head is its end only after a line feed",
          "GET / HTTP/1.1\r\nA: \r\r\nB: " + QByteArray(60, 'd'), Verdict::HeadTooLarge},
@@ -50,15 +54,41 @@ TEST(HeadMeter, JudgesRequestsInPiecesOfAnySize) {
     }
 }
 
-TEST(HeadMeter, StartsAfreshWithTheNextRequest) {
+TEST(HeadMeter, FollowsRequestsOneAfterAnotherAsTheyCome) {
+    const QByteArray get = "GET /" + QByteArray(10, 'a') + " HTTP/1.1\r\n\r\n";
+    const QByteArray post = "POST / HTTP/1.0\r\nContent-Length: 12\r\n\r\n" + QByteArray(12, '\n');
+    // Each within the bounds; together far past them. The body's line feeds are its own.
+    const QByteArray connection = get + post + "\r\n" + get + get + post;
+    for (const qsizetype piece : {qsizetype{1}, qsizetype{7}, connection.size()}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        HeadMeter meter(bounds);
+        std::vector<bool> http10;
+        for (qsizetype at = 0; at < connection.size(); at += piece) {
+            meter.take(
+                QByteArrayView(connection).sliced(at, std::min(piece, connection.size() - at)));
+            while (const std::optional<RequestHead> head = meter.takeHead())
+                http10.push_back(head->http10);
+        }
+        EXPECT_EQ(meter.verdict(), HeadMeter::Verdict::Fine);
+        EXPECT_EQ(http10, (std::vector<bool>{false, true, false, false, true}));
+    }
+}
+
+TEST(HeadMeter, RefusesABodyAnnouncedPastItsBoundBeforeItComes) {
     HeadMeter meter(bounds);
-    const QByteArray request = "GET /" + QByteArray(10, 'a') + " HTTP/1.1\r\n\r\n";
-    meter.take(request);
-    meter.take(request);
-    EXPECT_NE(meter.verdict(), HeadMeter::Verdict::Fine) << "two requests counted as one";
-    meter.reset();
-    meter.take(request);
+    meter.take("POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\n");
+    EXPECT_EQ(meter.verdict(), HeadMeter::Verdict::BodyTooLarge);
+    EXPECT_FALSE(meter.headWaiting());
+}
+
+TEST(HeadMeter, CountsAllAfterATransferEncodingAsItsBody) {
+    HeadMeter meter(bounds);
+    meter.take("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+    EXPECT_FALSE(meter.headWaiting()) << "its end cannot be told";
+    meter.take("5\r\nabcde\r\n0\r\n\r\n");
     EXPECT_EQ(meter.verdict(), HeadMeter::Verdict::Fine);
+    meter.take("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(meter.verdict(), HeadMeter::Verdict::BodyTooLarge);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -22,8 +23,15 @@
 namespace {
 
 constexpr int startMs = 30000;
-// The connector's own bound: connections at once (FeedLimits::maxClients).
+// The connector's own bounds: connections at once, and from one address (FeedLimits).
 constexpr int feedClients = 32;
+constexpr int feedClientsPerAddress = 8;
+
+// The loopback address of the n-th machine a test plays, from 127.0.0.1 on.
+QHostAddress machine(int n) {
+    return QHostAddress(QHostAddress(QHostAddress::LocalHost).toIPv4Address() +
+                        static_cast<quint32>(n));
+}
 
 class ConnectorFeed : public ::testing::Test {
 protected:
@@ -114,11 +122,27 @@ TEST_F(ConnectorFeed, ServesTheGameAndItsChangesAndAnswersBadRequests) {
         EXPECT_EQ(statusOf(ask(test.request)), test.status);
     }
 
-    // The stream holds one connection; fill the rest, then one more is refused.
+    // The stream holds one connection; fill the rest from several machines, each within its
+    // share. One more from a full machine, then from a new one, is refused.
     std::vector<std::unique_ptr<FeedClient>> idle;
     for (int i = 1; i < feedClients; ++i)
-        idle.push_back(std::make_unique<FeedClient>(port));
-    EXPECT_EQ(statusOf(ask("GET /game.json HTTP/1.1\r\n\r\n")), "HTTP/1.1 503 Service Unavailable");
+        idle.push_back(std::make_unique<FeedClient>(port, machine(i / feedClientsPerAddress)));
+    const auto askFrom = [&](const QHostAddress& from) {
+        FeedClient client(port, from);
+        client.send("GET /game.json HTTP/1.1\r\n\r\n");
+        return statusOf(client.answer());
+    };
+    EXPECT_EQ(askFrom(machine(1)), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(askFrom(machine(feedClients / feedClientsPerAddress)),
+              "HTTP/1.1 503 Service Unavailable");
+    idle.resize(2 * feedClientsPerAddress - 1);
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            return askFrom(machine(1)) == "HTTP/1.1 503 Service Unavailable" &&
+                   askFrom(machine(2)) == "HTTP/1.1 200 OK";
+        },
+        startMs))
+        << "a full machine is refused while another is served";
     idle.clear();
     EXPECT_TRUE(processEventsUntil(
         [&] { return statusOf(ask("GET /game.json HTTP/1.1\r\n\r\n")) == "HTTP/1.1 200 OK"; },

@@ -10,10 +10,12 @@ constexpr int waitMs = static_cast<int>(timeOutMarginMs);
 
 } // namespace
 
-FeedClient::FeedClient(quint16 port) {
+FeedClient::FeedClient(quint16 port, const QHostAddress& from) {
     // Connected first: what the server sends at once must not pass unseen.
     QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_,
                      [this] { received_ += socket_.readAll(); });
+    if (from != QHostAddress(QHostAddress::LocalHost))
+        socket_.bind(from);
     socket_.connectToHost(QHostAddress::LocalHost, port);
     // Until connected, or refused: a feed not listening yet is asked again by the caller.
     processEventsUntil(
@@ -40,15 +42,25 @@ std::vector<QByteArray> FeedClient::messages(int count) {
 }
 
 std::vector<QByteArray> FeedClient::dataLines() const {
-    std::vector<QByteArray> lines;
+    return namedEvents({});
+}
+
+// Events end with an empty line; one without an "event:" line is a message.
+std::vector<QByteArray> FeedClient::namedEvents(const QByteArray& name) const {
+    std::vector<QByteArray> data;
     const qsizetype body = received_.indexOf("\r\n\r\n");
     if (body < 0)
-        return lines;
+        return data;
+    QByteArray eventName;
     for (const QByteArray& line : received_.mid(body + 4).split('\n')) {
-        if (line.startsWith("data: "))
-            lines.push_back(line.mid(6));
+        if (line.isEmpty())
+            eventName.clear();
+        else if (line.startsWith("event: "))
+            eventName = line.mid(7);
+        else if (line.startsWith("data: ") && eventName == name)
+            data.push_back(line.mid(6));
     }
-    return lines;
+    return data;
 }
 
 bool FeedClient::complete(bool toHead) const {
