@@ -334,9 +334,10 @@ QString ConnectorMonitor::linkText() const {
     return feedText_.isEmpty() ? link : link + u'\n' + feedText_;
 }
 
-void ConnectorMonitor::feedStarted(const QString& url) {
-    info(logFeed, QStringLiteral("Feed für den Stream unter %1").arg(url));
-    feedText_ = feedText(url, {});
+void ConnectorMonitor::feedStarted(const QStringList& addresses) {
+    const QString shown = addresses.join(QStringLiteral(", "));
+    info(logFeed, QStringLiteral("Feed für den Stream unter %1").arg(shown));
+    feedText_ = feedText(shown, {});
     if (onHealthChanged)
         onHealthChanged();
 }

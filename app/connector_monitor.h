@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "board/port_event.h"
 #include "common/file_write.h"
@@ -50,8 +51,8 @@ public:
     void closing();
 
     // The feed for the stream.
-    /// The feed serves at the address.
-    void feedStarted(const QString& url);
+    /// The feed serves; its overlay opens at these addresses.
+    void feedStarted(const QStringList& addresses);
     /// The feed could not start, and why; the board is served all the same.
     void feedFailed(const QString& why);
 

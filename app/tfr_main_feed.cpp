@@ -1,7 +1,9 @@
 #include "app/tfr_main.h"
 
 #include <QCheckBox>
+#include <QNetworkInterface>
 
+#include "feed/feed_addresses.h"
 #include "feed/feed_document.h"
 #include "feed/game_feed.h"
 #include "settings/ini_file.h"
@@ -19,9 +21,8 @@ void Tfr_main::startFeed(const IniFile& settings) {
         monitor_.feedFailed(QString::fromUtf8(error.what()));
         return;
     }
-    const QString host =
-        wanted.address.contains(u':') ? u'[' + wanted.address + u']' : wanted.address;
-    monitor_.feedStarted(QStringLiteral("http://%1:%2/").arg(host).arg(feed->port()));
+    monitor_.feedStarted(
+        feedAddresses(wanted.address, feed->port(), QNetworkInterface::allAddresses()));
     feed_ = std::move(feed);
     publishFeed();
 }

@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "feed/feed_titles.h"
+
 namespace {
 
 const QByteArray html = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray json = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray csv = QByteArrayLiteral("text/csv; charset=utf-8; header=present");
+const QByteArray xml = QByteArrayLiteral("application/xml; charset=utf-8");
 
 QByteArray compactJson(const QJsonObject& document) {
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
@@ -24,6 +28,11 @@ const std::vector<FeedRoute>& feedRoutes() {
         pageRoute(QStringLiteral("/overlay.css"), QStringLiteral(":/feed/overlay.css"),
                   QByteArrayLiteral("text/css; charset=utf-8")),
         documentRoute(QStringLiteral("/game.json"), json, compactJson),
+        documentRoute(QStringLiteral("/game.xml"), xml, gameXml),
+        documentRoute(QStringLiteral("/titles/score.json"), json, scoreTitlesJson),
+        documentRoute(QStringLiteral("/titles/players.json"), json, playersTitlesJson),
+        documentRoute(QStringLiteral("/titles/score.csv"), csv, scoreTitlesCsv),
+        documentRoute(QStringLiteral("/titles/players.csv"), csv, playersTitlesCsv),
         eventStreamRoute(QStringLiteral("/events")),
     };
     return routes;

@@ -12,7 +12,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "feed/feed_document.h"
 #include "feed/feed_server.h"
+#include "feed/feed_titles.h"
 #include "support/event_waits.h"
 #include "support/feed_client.h"
 
@@ -135,6 +137,36 @@ TEST_F(FeedServerTest, AnswersTheDocumentThePagesAndEveryBadRequest) {
         }
     }
     EXPECT_EQ(server->clientCount(), 0) << "every connection was closed";
+}
+
+// The tables for title tools and the XML, as the server answers them for the document it
+// serves: what the functions make of that document, readable from any origin.
+TEST_F(FeedServerTest, ServesTheTablesAndTheXmlOfTheDocumentItServes) {
+    TXMLData game;
+    game.TeamHomeName = QStringLiteral("Krähenwinkel, \"Süd\"");
+    game.TeamHomeCode = QStringLiteral("KRW");
+    game.TeamHomeScore = 7;
+    const QJsonObject document = feedDocument(game, 0, {});
+    server->publish(document);
+    const struct {
+        const char* path;
+        QByteArray (*body)(const QJsonObject&);
+        QByteArray contentType;
+    } routes[] = {
+        {"/titles/score.json", scoreTitlesJson, "application/json; charset=utf-8"},
+        {"/titles/players.json", playersTitlesJson, "application/json; charset=utf-8"},
+        {"/titles/score.csv", scoreTitlesCsv, "text/csv; charset=utf-8; header=present"},
+        {"/titles/players.csv", playersTitlesCsv, "text/csv; charset=utf-8; header=present"},
+        {"/game.xml", gameXml, "application/xml; charset=utf-8"},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.path);
+        const QByteArray answer = ask("GET " + QByteArray(route.path) + " HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK");
+        EXPECT_EQ(headerOf(answer, "Content-Type"), route.contentType);
+        EXPECT_EQ(headerOf(answer, "Access-Control-Allow-Origin"), "*");
+        EXPECT_EQ(bodyOf(answer), route.body(document));
+    }
 }
 
 TEST_F(FeedServerTest, ServesTheLastDocumentToAnyOriginAndItsHeadWithoutBody) {
